@@ -19,11 +19,14 @@ std::size_t TrimmedLength(std::string_view t) {
   while (end >= kBlock && std::memcmp(t.data() + end - kBlock, kBlanks, kBlock) == 0) {
     end -= kBlock;
   }
-  while (end > 0 && t[end - 1] == ' ') --end;
+  while (end > 0 && t[end - 1] == ' ')
+    --end;
   return end;
 }
 
-std::string_view Trimmed(std::string_view t) { return t.substr(0, TrimmedLength(t)); }
+std::string_view Trimmed(std::string_view t) {
+  return t.substr(0, TrimmedLength(t));
+}
 
 std::string_view TrimmedLeftAdjusted(std::string_view t) {
   std::size_t leading = t.find_first_not_of(' ');
@@ -31,7 +34,9 @@ std::string_view TrimmedLeftAdjusted(std::string_view t) {
   return Trimmed(t.substr(leading));
 }
 
-bool Contains(std::string_view t, std::string_view p) { return t.find(p) != std::string_view::npos; }
+bool Contains(std::string_view t, std::string_view p) {
+  return t.find(p) != std::string_view::npos;
+}
 
 namespace {
 
@@ -71,10 +76,12 @@ void Joined(std::span<char> d, std::initializer_list<std::string_view> operands)
 
 std::string JoinedWhole(std::initializer_list<std::string_view> operands) {
   std::size_t total = 0;
-  for (std::string_view s : operands) total += s.size();
+  for (std::string_view s : operands)
+    total += s.size();
   std::string whole;
   whole.reserve(total);
-  for (std::string_view s : operands) whole.append(s);
+  for (std::string_view s : operands)
+    whole.append(s);
   return whole;
 }
 

@@ -24,6 +24,7 @@ LineChannel MakeLineChannel(int fd, FaultChannel kind, std::string fileName = {}
 struct FreeItem {
   FreeItem(std::string_view value) : text(value) {}
   FreeItem(const char* value) : text(value) {}
+  FreeItem(const std::string& value) : text(value) {}
   FreeItem(std::int32_t value) : number(value), isNumber(true) {}
 
   std::string_view text;
