@@ -1,1 +1,7 @@
-int main() { return 1; }
+// Zorvane: from a reaction energy profile description to a table a spreadsheet charts.
+#include "run.h"
+
+int main() {
+  Console console = MakeStandardConsole();
+  return RunProgram(console);
+}

@@ -1,0 +1,9 @@
+// Reading the job settings and the Geometry records of the input file.
+#pragma once
+
+struct Console;
+struct InputFile;
+struct Job;
+
+// Fills the job from the input file; a failed read ends the run on its error path.
+void ReadJob(Console& console, InputFile& input, Job& job);

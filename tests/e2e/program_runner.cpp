@@ -1,0 +1,114 @@
+#include "program_runner.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << bytes;
+  if (!file) throw std::runtime_error("cannot write " + path.string());
+}
+
+}  // namespace
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+std::string CrLf(std::initializer_list<std::string> lines) {
+  std::string text;
+  for (const std::string& line : lines)
+    text += line + "\r\n";
+  return text;
+}
+
+TempFolder::TempFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "zorvane_e2e_XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+  // An unprivileged run must be able to create its table here.
+  std::filesystem::permissions(path_, std::filesystem::perms::all);
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void TempFolder::Write(const std::string& name, const std::string& bytes) const {
+  WriteBytes(path_ / name, bytes);
+}
+
+std::string TempFolder::Read(const std::string& name) const {
+  return ReadFile(path_ / name);
+}
+
+bool TempFolder::Exists(const std::string& name) const {
+  return std::filesystem::exists(path_ / name);
+}
+
+bool CanRunUnprivileged() {
+  return ::geteuid() == 0;
+}
+
+ProgramRun RunProgramIn(const TempFolder& folder, const std::string& consoleInput,
+                        RunSettings settings) {
+  // The console's files live beside the folder, not in it, so the program cannot see them.
+  const std::filesystem::path base = folder.path().string() + ".console";
+  std::filesystem::create_directory(base);
+  const std::filesystem::path in = base / "stdin", out = base / "stdout", err = base / "stderr";
+  WriteBytes(in, consoleInput);
+
+  int closedPipe[2] = {-1, -1};
+  if (settings.output == StandardOutput::ClosedPipe) {
+    if (::pipe(closedPipe) != 0) throw std::runtime_error("pipe failed");
+    ::close(closedPipe[0]);
+  }
+
+  pid_t child = ::fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    int inFd = ::open(in.c_str(), O_RDONLY);
+    int outFd = settings.output == StandardOutput::File
+                    ? ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
+                : settings.output == StandardOutput::FullDevice ? ::open("/dev/full", O_WRONLY)
+                                                                : closedPipe[1];
+    int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (inFd < 0 || outFd < 0 || errFd < 0) ::_exit(126);
+    ::dup2(inFd, 0);
+    ::dup2(outFd, 1);
+    ::dup2(errFd, 2);
+    if (::chdir(folder.path().c_str()) != 0) ::_exit(126);
+    if (settings.unprivileged && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(126);
+    char* const argv[] = {const_cast<char*>("zorvane"), nullptr};
+    char* const envp[] = {nullptr};
+    ::execve(ZORVANE_BINARY, argv, envp);
+    ::_exit(127);
+  }
+  if (closedPipe[1] >= 0) ::close(closedPipe[1]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+
+  ProgramRun run;
+  run.out = ReadFile(out);
+  run.err = ReadFile(err);
+  if (WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
+  std::error_code ignored;
+  std::filesystem::remove_all(base, ignored);
+  return run;
+}

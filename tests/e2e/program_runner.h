@@ -1,0 +1,49 @@
+// Runs the built program in a folder of its own, with a given console input, and collects
+// what it wrote.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+struct ProgramRun {
+  std::string out;
+  std::string err;
+  int exitStatus = -1;  // -1 when the program did not exit by itself
+  int signal = 0;       // the signal that ended it, 0 when none did
+};
+
+enum class StandardOutput { File, FullDevice, ClosedPipe };
+
+struct RunSettings {
+  StandardOutput output = StandardOutput::File;
+  bool unprivileged = false;  // run as an ordinary user, so that file permissions apply
+};
+
+// A fresh temporary folder, removed with everything in it when the object goes.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  void Write(const std::string& name, const std::string& bytes) const;
+  std::string Read(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+ProgramRun RunProgramIn(const TempFolder& folder, const std::string& consoleInput,
+                        RunSettings settings = {});
+
+// Whether a child can drop to an ordinary user here (it can when the tests run as root).
+bool CanRunUnprivileged();
+
+// The file's bytes, or an empty text when it cannot be read.
+std::string ReadFile(const std::filesystem::path& path);
+
+// Lines joined with CR LF after each.
+std::string CrLf(std::initializer_list<std::string> lines);
