@@ -68,13 +68,12 @@ bool ReadGeometry(LineSource& source, std::int32_t position, Job& job) {
   return true;
 }
 
-// Shift and scale in extended precision, rounded to a double once.
+}  // namespace
+
 double ConvertedEnergy(double energy, double eref, double efac) {
   long double shifted = static_cast<long double>(energy) - static_cast<long double>(eref);
   return static_cast<double>(shifted * static_cast<long double>(efac));
 }
-
-}  // namespace
 
 void ReadJob(Console& console, InputFile& input, Job& job) {
   WriteFreeLine(console.output, {});

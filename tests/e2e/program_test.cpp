@@ -129,8 +129,9 @@ TEST(Endings, EndOfConsoleInputAtEachReadGivesFault24) {
     EXPECT_NE(run.err.find("fault 24"), std::string::npos) << c.name << ": " << run.err;
     EXPECT_NE(run.err.find("console input"), std::string::npos) << c.name << ": " << run.err;
     EXPECT_EQ(folder.Exists("Rxn1_VRN.dat"), c.tableWritten) << c.name;
-    if (c.tableWritten)
+    if (c.tableWritten) {
       EXPECT_EQ(folder.Read("Rxn1_VRN.dat"), Example("rxn1-single-column_VRN.dat"));
+    }
   }
 }
 
@@ -273,7 +274,7 @@ TEST(InputFileReader, NegativeCountsLowerNrowButLoseNoLink) {
 
 TEST(Faults, AMissingOutputFolderGivesFault29) {
   TempFolder folder;
-  folder.Write("job.inp", "nofolder/Rxn1\n0 1\n0 1\n");
+  folder.Write("job.inp", "'nofolder/Rxn1'\n0 1\n0 1\n");
   ProgramRun run = RunProgramIn(folder, "job\ny\n\n");
   EXPECT_EQ(run.exitStatus, 29);
   EXPECT_NE(run.err.find("fault 29"), std::string::npos) << run.err;
