@@ -98,7 +98,7 @@ void WriteFreeLine(LineChannel& channel, std::initializer_list<FreeItem> items) 
       PlaceOnEmptyLine(channel, item.text);
     }
   }
-  if (channel.line.empty()) channel.line = " ";
+  if (channel.line.empty()) channel.line.push_back(' ');
   Deliver(channel);
 }
 
