@@ -7,8 +7,6 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
-#include <new>
-#include <stdexcept>
 #include <system_error>
 
 #include "fault.h"
@@ -271,9 +269,13 @@ LineSource::LineSource(int fd, std::size_t maxLineBytes) : fd_(fd), maxLineBytes
 
 LineSource LineSource::FromText(std::string_view text, std::size_t maxLineBytes) {
   LineSource source(-1, maxLineBytes);
-  source.buffer_.assign(text);
-  source.filled_ = text.size();
   source.atEnd_ = true;
+  if (!source.Reserve(text.size())) {
+    source.Fail(fault::kOutOfMemory);
+    return source;
+  }
+  std::copy(text.begin(), text.end(), source.buffer_.get());
+  source.filled_ = text.size();
   return source;
 }
 
@@ -285,8 +287,9 @@ int LineSource::Fail(int fault) {
 int LineSource::NextLine(std::string_view& line) {
   if (fault_ != 0) return fault_;
   for (;;) {
-    const char* data = buffer_.data();
-    const void* lf = std::memchr(data + scanned_, '\n', filled_ - scanned_);
+    const char* data = buffer_.get();
+    const void* lf =
+        filled_ > scanned_ ? std::memchr(data + scanned_, '\n', filled_ - scanned_) : nullptr;
     std::size_t end =
         lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - data) : filled_;
     if (end - lineStart_ > maxLineBytes_) return Fail(fault::kOutOfMemory);
@@ -303,26 +306,33 @@ int LineSource::NextLine(std::string_view& line) {
   }
 }
 
+bool LineSource::Reserve(std::size_t capacity) {
+  if (capacity <= capacity_) return true;
+  void* grown = std::realloc(buffer_.get(), capacity);
+  if (grown == nullptr) return false;
+  static_cast<void>(buffer_.release());
+  buffer_.reset(static_cast<char*>(grown));
+  capacity_ = capacity;
+  return true;
+}
+
 int LineSource::Fill() {
   // Only the unfinished line is kept; it moves to the front, and no byte moves twice, since
   // the next move comes only after that line has been handed out.
   if (lineStart_ > 0) {
-    std::memmove(buffer_.data(), buffer_.data() + lineStart_, filled_ - lineStart_);
+    std::memmove(buffer_.get(), buffer_.get() + lineStart_, filled_ - lineStart_);
     filled_ -= lineStart_;
     scanned_ -= lineStart_;
     lineStart_ = 0;
   }
-  try {
-    if (buffer_.size() - filled_ < kReadChunk) {
-      buffer_.resize(std::max(kReadChunk, buffer_.size() * 2));
+  if (capacity_ - filled_ < kReadChunk) {
+    bool canDouble = capacity_ <= std::numeric_limits<std::size_t>::max() / 2;
+    if (!canDouble || !Reserve(std::max(kReadChunk, capacity_ * 2))) {
+      return Fail(fault::kOutOfMemory);
     }
-  } catch (const std::bad_alloc&) {
-    return Fail(fault::kOutOfMemory);
-  } catch (const std::length_error&) {
-    return Fail(fault::kOutOfMemory);
   }
   for (;;) {
-    ssize_t got = read(fd_, buffer_.data() + filled_, buffer_.size() - filled_);
+    ssize_t got = read(fd_, buffer_.get() + filled_, capacity_ - filled_);
     if (got > 0) {
       filled_ += static_cast<std::size_t>(got);
       return 0;

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -32,15 +34,23 @@ class LineSource {
  private:
   // Reads more of the descriptor behind the unfinished line: 0, 39 or 98.
   int Fill();
+  // Room for this many bytes in all; false when memory runs out.
+  bool Reserve(std::size_t capacity);
   int Fail(int fault);
 
   int fd_ = -1;
   std::size_t maxLineBytes_ = kNoLineLimit;
   int platformError_ = 0;
   int fault_ = 0;  // a read failure or a line too long: the source is done for
+  // Grown with realloc, which moves a large block by remapping its pages: a long line is
+  // neither copied nor faulted in again at each growth.
+  struct FreeBytes {
+    void operator()(char* bytes) const { std::free(bytes); }
+  };
   // The bytes not yet handed out are [lineStart_, filled_) of buffer_; none of
   // [lineStart_, scanned_) is a LF, so no byte is searched twice.
-  std::string buffer_;
+  std::unique_ptr<char, FreeBytes> buffer_;
+  std::size_t capacity_ = 0;
   std::size_t lineStart_ = 0;
   std::size_t scanned_ = 0;
   std::size_t filled_ = 0;

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -763,6 +765,29 @@ TEST(LineSourceFailure, ReadFailureKeepsErrno) {
   std::string_view line;
   EXPECT_EQ(source.NextLine(line), 39);
   close(fd);
+}
+
+TEST(LineSourceFailure, MemoryRunningOutIsFault98) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // One endless line in a process whose memory is capped.
+    constexpr rlim_t kCap = rlim_t{256} << 20;
+    rlimit cap{kCap, kCap};
+    if (setrlimit(RLIMIT_AS, &cap) != 0) _exit(1);
+    int fd = open("/dev/zero", O_RDONLY);
+    if (fd < 0) _exit(2);
+    LineSource source(fd);
+    std::string_view line;
+    _exit(source.NextLine(line));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 98);
 }
 
 }  // namespace
