@@ -253,6 +253,20 @@ TEST(InputFileReader, RecordsBeyondTheTablesTakeTheErrorPaths) {
   }
 }
 
+// Items a read leaves without a value hold blanks or zeros, never leftovers.
+TEST(InputFileReader, ItemsWithoutAValueAreBlankOrZero) {
+  TempFolder folder;
+  // No job name, no layout flag (so one column per point), no Pos and no energy.
+  folder.Write("job.inp", "/\n1,,\n2.5 2\n1 R,,,0\n");
+  ProgramRun run = RunProgramIn(folder, "job\ny\n\n");
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_NE(run.out.find(" >>Output File Will Be  .\\_VRN.dat\r\n"), std::string::npos);
+  EXPECT_EQ(folder.Read("_VRN.dat"),
+            CrLf({" ", "Lab,Pos,R,Lab,Pos,Adj", "Lab,Pos,-5.000,Lab,Pos,Adj", " ,,,,,,", " ,,,,,,",
+                  " ,,,,,,", " ,,,,,,", " R,   0,     -5.00000000,,,,",
+                  " R,   1,     -5.00000000,,,,", " ,,,,,,"}));
+}
+
 TEST(InputFileReader, NegativeCountsLowerNrowButLoseNoLink) {
   TempFolder folder;
   // Counts 2, -1 and 1 give Nrow 2, but three links are placed.
