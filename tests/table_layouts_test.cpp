@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "job.h"
+#include "support/descriptor_bytes.h"
 #include "text/fixed_text.h"
 #include "text/line_writer.h"
 
@@ -59,18 +60,6 @@ Job MakeJob(const std::vector<GeometrySpec>& geometries) {
   return job;
 }
 
-std::string BytesOf(int fd) {
-  std::string bytes;
-  char buffer[1 << 16];
-  ssize_t n;
-  off_t at = 0;
-  while ((n = ::pread(fd, buffer, sizeof buffer, at)) > 0) {
-    bytes.append(buffer, static_cast<std::size_t>(n));
-    at += n;
-  }
-  return bytes;
-}
-
 // Everything BuildTable writes, read back from a temporary file.
 std::string TableBytes(const Job& job, Layout layout) {
   std::string path = ::testing::TempDir() + "table_layouts_XXXXXX";
@@ -78,7 +67,7 @@ std::string TableBytes(const Job& job, Layout layout) {
   EXPECT_GE(fd, 0);
   LineChannel file = MakeLineChannel(fd, FaultChannel::OutputFile, path);
   BuildTable(job, layout, file);
-  std::string bytes = BytesOf(fd);
+  std::string bytes = DescriptorBytes(fd);
   ::close(fd);
   ::unlink(path.c_str());
   return bytes;
@@ -118,7 +107,7 @@ std::string PlainCommas(std::size_t k) {
 std::string ReadFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY);
   EXPECT_GE(fd, 0) << path;
-  std::string bytes = BytesOf(fd);
+  std::string bytes = DescriptorBytes(fd);
   ::close(fd);
   return bytes;
 }

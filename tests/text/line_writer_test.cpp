@@ -11,6 +11,8 @@
 #include <limits>
 #include <string>
 
+#include "support/descriptor_bytes.h"
+
 namespace {
 
 // A temporary file that a channel writes to and the test reads back.
@@ -26,17 +28,7 @@ class TempFile {
     ::unlink(path_.c_str());
   }
   int fd() const { return fd_; }
-  std::string Bytes() const {
-    std::string bytes;
-    char buffer[4096];
-    ssize_t n;
-    off_t at = 0;
-    while ((n = ::pread(fd_, buffer, sizeof buffer, at)) > 0) {
-      bytes.append(buffer, static_cast<std::size_t>(n));
-      at += n;
-    }
-    return bytes;
-  }
+  std::string Bytes() const { return DescriptorBytes(fd_); }
 
  private:
   std::string path_;
