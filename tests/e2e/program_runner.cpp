@@ -1,6 +1,8 @@
 #include "program_runner.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +20,27 @@ void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file << bytes;
   if (!file) throw std::runtime_error("cannot write " + path.string());
+}
+
+// The writing end of a pipe whose reading end is closed.
+int ReaderlessPipe() {
+  int ends[2];
+  if (::pipe(ends) != 0) throw std::runtime_error("pipe failed");
+  ::close(ends[0]);
+  return ends[1];
+}
+
+// The reading end of a pipe that holds the bytes and whose writing end is closed.
+int WriterlessPipe(const std::string& bytes) {
+  int ends[2];
+  if (::pipe(ends) != 0) throw std::runtime_error("pipe failed");
+  // The bytes go in before the program starts, so they must fit the pipe's buffer.
+  ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
+  if (::write(ends[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+    throw std::runtime_error("console input does not fit a pipe");
+  }
+  ::close(ends[1]);
+  return ends[0];
 }
 
 }  // namespace
@@ -78,6 +101,9 @@ ProgramRun RunProgramIn(const TempFolder& folder, const std::string& consoleInpu
     if (::pipe(closedPipe) != 0) throw std::runtime_error("pipe failed");
     ::close(closedPipe[0]);
   }
+  const int errorPipe = settings.error == StandardOutput::ClosedPipe ? ReaderlessPipe() : -1;
+  const int inputPipe =
+      settings.input == StandardInput::ClosedPipe ? WriterlessPipe(consoleInput) : -1;
 
   pid_t child = ::fork();
   if (child < 0) throw std::runtime_error("fork failed");
@@ -87,12 +113,24 @@ ProgramRun RunProgramIn(const TempFolder& folder, const std::string& consoleInpu
                     ? ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
                 : settings.output == StandardOutput::FullDevice ? ::open("/dev/full", O_WRONLY)
                                                                 : closedPipe[1];
-    int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int errFd = settings.error == StandardOutput::File
+                    ? ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
+                : settings.error == StandardOutput::FullDevice ? ::open("/dev/full", O_WRONLY)
+                                                               : errorPipe;
+    if (settings.input == StandardInput::ClosedPipe) inFd = inputPipe;
+    if (settings.input == StandardInput::Directory) inFd = ::open(base.c_str(), O_RDONLY);
     if (inFd < 0 || outFd < 0 || errFd < 0) ::_exit(126);
     ::dup2(inFd, 0);
     ::dup2(outFd, 1);
     ::dup2(errFd, 2);
+    if (settings.input == StandardInput::Closed) ::close(0);
     if (::chdir(folder.path().c_str()) != 0) ::_exit(126);
+    if (settings.fileSizeLimit > 0) {
+      // Past the limit a write fails with EFBIG instead of raising the signal.
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{settings.fileSizeLimit, settings.fileSizeLimit};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+    }
     if (settings.unprivileged && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(126);
     char* const argv[] = {const_cast<char*>("zorvane"), nullptr};
     char* const envp[] = {nullptr};
@@ -100,6 +138,8 @@ ProgramRun RunProgramIn(const TempFolder& folder, const std::string& consoleInpu
     ::_exit(127);
   }
   if (closedPipe[1] >= 0) ::close(closedPipe[1]);
+  if (errorPipe >= 0) ::close(errorPipe);
+  if (inputPipe >= 0) ::close(inputPipe);
   int status = 0;
   ::waitpid(child, &status, 0);
 

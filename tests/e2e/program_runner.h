@@ -2,6 +2,7 @@
 // what it wrote.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -14,9 +15,16 @@ struct ProgramRun {
 
 enum class StandardOutput { File, FullDevice, ClosedPipe };
 
+// Where the console input comes from: a file, a pipe that holds it and whose writing end has
+// closed, no descriptor at all, or a directory (which cannot be read).
+enum class StandardInput { File, ClosedPipe, Closed, Directory };
+
 struct RunSettings {
   StandardOutput output = StandardOutput::File;
   bool unprivileged = false;  // run as an ordinary user, so that file permissions apply
+  StandardInput input = StandardInput::File;
+  StandardOutput error = StandardOutput::File;
+  std::uint64_t fileSizeLimit = 0;  // the most bytes the program may write to a file; 0: none
 };
 
 // A fresh temporary folder, removed with everything in it when the object goes.
