@@ -5,9 +5,10 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "job.h"
@@ -104,39 +105,46 @@ constexpr std::size_t kLineA = 0;
 constexpr std::size_t kLineB = 1;
 constexpr std::size_t kGapLine = 2;
 
-// The lines of every RowGroup. Past its end a line holds only blanks, so a join writes just
-// what it adds instead of filling the rest of the line again.
-struct LineTable {
-  std::size_t linesPerGroup = 0;
-  std::vector<TableLine> lines;
-  std::vector<std::uint16_t> ends;  // no character at or past its end is other than a blank
+// The pieces a line is set to or has appended in one step; the unused ones stay empty.
+using LinePieces = std::array<std::string_view, 8>;
 
-  std::size_t Index(std::int32_t group, std::size_t line) const {
-    return static_cast<std::size_t>(group - 1) * linesPerGroup + line;
-  }
-
-  std::string_view Text(std::size_t index) const {
-    return lines[index].View().substr(0, ends[index]);
-  }
-};
-
-// The line trimmed, joined with the pieces, cut at LineWidth.
-void Append(LineTable& table, std::size_t index, std::initializer_list<std::string_view> pieces) {
-  std::size_t at = TrimmedLength(table.Text(index));
-  char* chars = table.lines[index].chars.data();
-  for (std::string_view piece : pieces) {
-    const std::size_t copied = std::min(piece.size(), LineWidth - at);
-    std::copy_n(piece.data(), copied, chars + at);
-    at += copied;
-  }
-  table.ends[index] = static_cast<std::uint16_t>(at);
+std::size_t Length(const LinePieces& pieces) {
+  std::size_t length = 0;
+  for (std::string_view piece : pieces)
+    length += piece.size();
+  return length;
 }
 
-// The line set to the pieces joined, cut at LineWidth and blank-filled.
-void Set(LineTable& table, std::size_t index, std::initializer_list<std::string_view> pieces) {
-  std::fill_n(table.lines[index].chars.begin(), table.ends[index], ' ');
-  table.ends[index] = 0;
-  Append(table, index, pieces);
+// Line a (with the bar's left end) or line b (its right end) of the bar of position i.
+LinePieces BarLine(const Job& job, const LayoutTexts& texts, std::int32_t i,
+                   const GeometryPieces& bar, const NumberField& end) {
+  const std::string_view before = Commas(texts.energyColumnPerGeometry ? i : 1);
+  const std::string_view after = Commas(texts.energyColumnPerGeometry ? job.Neng - i + 1 : 1);
+  return {bar.labelField, ",", end.Text(), before, bar.energy.Text(), after};
+}
+
+// What a link appends to line a (from the source's right end) or line b (to the target's left
+// end).
+LinePieces LinkLine(const LayoutTexts& texts, const GeometryPieces& source,
+                    const GeometryPieces& target, const NumberField& end,
+                    const NumberField& energy) {
+  return {texts.linkLabelLead, source.labelField, "->", target.labelField, ",", end.Text(), ",",
+          energy.Text()};
+}
+
+// Every link placed, in the order of the link pass: positions in input order, each one's
+// targets in the order listed, a count below 1 giving none.
+template <typename PerLink>
+void ForEachLink(const Job& job, PerLink perLink) {
+  for (std::int32_t p = 1; p <= job.Neng; ++p) {
+    const Geometry& geometry = job.At(p);
+    assert(geometry.Nlink <= MaxLinks);
+    for (std::int32_t k = 0; k < geometry.Nlink; ++k) {
+      const std::int32_t t = geometry.Link[static_cast<std::size_t>(k)];
+      assert(t >= 1 && t <= job.Neng);  // the reader admits only positions it has read
+      perLink(p, t);
+    }
+  }
 }
 
 // Links placed: every target of every positive count, a negative count adding none.
@@ -148,21 +156,81 @@ std::int32_t LinksPlaced(const Job& job) {
   return links;
 }
 
-// Fills every line of every RowGroup. RowGroup g carries the bar of position g and link
-// number g, where there are such; nothing else ties a bar to the link beside it.
-LineTable BuildRowGroups(const Job& job, const LayoutTexts& texts) {
-  const std::int32_t linksPlaced = LinksPlaced(job);
-  // Negative counts lower Nrow without removing links, so the groups reach at least to the
-  // last link placed.
-  const std::int32_t groups = std::max({job.Nrow, job.Neng, linksPlaced, 0});
-  const bool hasGapLine = !texts.gapLineStart.empty();
+// How long each line of the table can grow: every step cut at LineWidth, as the table's own
+// steps are, and nothing taken off by the trimming before a join.
+struct LineSizes {
+  std::vector<std::size_t> sizes;
+};
 
+void Set(LineSizes& lines, std::size_t index, const LinePieces& pieces) {
+  lines.sizes[index] = std::min(LineWidth, Length(pieces));
+}
+
+void Append(LineSizes& lines, std::size_t index, const LinePieces& pieces) {
+  lines.sizes[index] = std::min(LineWidth, lines.sizes[index] + Length(pieces));
+}
+
+// The lines of every RowGroup, one after another, each in a slot of the size LineSizes found
+// for it: the table takes little more memory than the lines it holds, and so is filled and
+// written without waiting on fresh memory. Nothing at or past a line's end is ever read, so
+// the slots need no blank filling.
+struct LineTable {
+  std::unique_ptr<char[]> chars;
+  std::vector<std::size_t> starts;  // line i's slot is [starts[i], starts[i + 1])
+  std::vector<std::uint16_t> ends;
+
+  std::string_view Text(std::size_t index) const {
+    return {chars.get() + starts[index], ends[index]};
+  }
+};
+
+LineTable MakeLineTable(LineSizes lines) {
   LineTable table;
-  table.linesPerGroup = hasGapLine ? 3 : 2;
-  const std::size_t lineCount = static_cast<std::size_t>(groups) * table.linesPerGroup;
-  table.lines.resize(lineCount);
-  table.ends.assign(lineCount, 0);
-  const std::vector<GeometryPieces> pieces = MakePieces(job);
+  table.ends.assign(lines.sizes.size(), 0);
+  table.starts = std::move(lines.sizes);
+  std::size_t total = 0;
+  for (std::size_t& start : table.starts)
+    total += std::exchange(start, total);
+  table.starts.push_back(total);
+  table.chars = std::make_unique_for_overwrite<char[]>(total);
+  return table;
+}
+
+// The line trimmed, joined with the pieces, cut at LineWidth.
+void Append(LineTable& table, std::size_t index, const LinePieces& pieces) {
+  std::size_t at = TrimmedLength(table.Text(index));
+  char* slot = table.chars.get() + table.starts[index];
+  const std::size_t slotSize = table.starts[index + 1] - table.starts[index];
+  for (std::string_view piece : pieces) {
+    const std::size_t copied = std::min(piece.size(), slotSize - at);
+    assert(copied == std::min(piece.size(), LineWidth - at));  // the slot holds the whole line
+    std::copy_n(piece.data(), copied, slot + at);
+    at += copied;
+  }
+  table.ends[index] = static_cast<std::uint16_t>(at);
+}
+
+// The line set to the pieces joined, cut at LineWidth.
+void Set(LineTable& table, std::size_t index, const LinePieces& pieces) {
+  table.ends[index] = 0;
+  Append(table, index, pieces);
+}
+
+std::size_t LinesPerGroup(const LayoutTexts& texts) {
+  return texts.gapLineStart.empty() ? 2 : 3;
+}
+
+// The phases that fill every line of every RowGroup, run over LineSizes to size the lines and
+// then over the LineTable to fill them. RowGroup g carries the bar of position g and link
+// number g, where there are such; nothing else ties a bar to the link beside it.
+template <typename Lines>
+void FillRowGroups(const Job& job, const LayoutTexts& texts,
+                   const std::vector<GeometryPieces>& pieces, std::int32_t groups, Lines& lines) {
+  const bool hasGapLine = !texts.gapLineStart.empty();
+  const std::size_t linesPerGroup = LinesPerGroup(texts);
+  auto index = [linesPerGroup](std::int32_t group, std::size_t line) {
+    return static_cast<std::size_t>(group - 1) * linesPerGroup + line;
+  };
   auto piecesAt = [&pieces](std::int32_t position) -> const GeometryPieces& {
     return pieces[static_cast<std::size_t>(position - 1)];
   };
@@ -170,57 +238,57 @@ LineTable BuildRowGroups(const Job& job, const LayoutTexts& texts) {
   // Bar pass.
   for (std::int32_t i = 1; i <= job.Neng; ++i) {
     const GeometryPieces& bar = piecesAt(i);
-    const std::string_view before = Commas(texts.energyColumnPerGeometry ? i : 1);
-    const std::string_view after = Commas(texts.energyColumnPerGeometry ? job.Neng - i + 1 : 1);
-    Set(table, table.Index(i, kLineA),
-        {bar.labelField, ",", bar.leftEnd.Text(), before, bar.energy.Text(), after});
-    Set(table, table.Index(i, kLineB),
-        {bar.labelField, ",", bar.rightEnd.Text(), before, bar.energy.Text(), after});
-    if (hasGapLine) Set(table, table.Index(i, kGapLine), {texts.gapLineStart});
+    Set(lines, index(i, kLineA), BarLine(job, texts, i, bar, bar.leftEnd));
+    Set(lines, index(i, kLineB), BarLine(job, texts, i, bar, bar.rightEnd));
+    if (hasGapLine) Set(lines, index(i, kGapLine), {texts.gapLineStart});
   }
 
   // Barless groups: every group past the bars, so that each link placed has lines to go to.
   for (std::int32_t g = std::max(job.Neng, 0) + 1; g <= groups; ++g) {
-    Set(table, table.Index(g, kLineA), {texts.barlessLine});
-    Set(table, table.Index(g, kLineB), {texts.barlessLine});
-    if (hasGapLine) Set(table, table.Index(g, kGapLine), {texts.gapLineStart});
+    Set(lines, index(g, kLineA), {texts.barlessLine});
+    Set(lines, index(g, kLineB), {texts.barlessLine});
+    if (hasGapLine) Set(lines, index(g, kGapLine), {texts.gapLineStart});
   }
 
-  // Link pass: positions in input order, each one's targets in the order listed.
+  // Link pass.
   std::int32_t r = 0;
-  for (std::int32_t p = 1; p <= job.Neng; ++p) {
-    const Geometry& geometry = job.At(p);
+  ForEachLink(job, [&](std::int32_t p, std::int32_t t) {
     const GeometryPieces& source = piecesAt(p);
-    assert(geometry.Nlink <= MaxLinks);
-    for (std::int32_t k = 0; k < geometry.Nlink; ++k) {
-      const std::int32_t t = geometry.Link[static_cast<std::size_t>(k)];
-      assert(t >= 1 && t <= job.Neng);  // the reader admits only positions it has read
-      const GeometryPieces& target = piecesAt(t);
-      ++r;
-      Append(table, table.Index(r, kLineA),
-             {texts.linkLabelLead, source.labelField, "->", target.labelField, ",",
-              source.rightEnd.Text(), ",", source.energy.Text()});
-      Append(table, table.Index(r, kLineB),
-             {texts.linkLabelLead, source.labelField, "->", target.labelField, ",",
-              target.leftEnd.Text(), ",", target.energy.Text()});
-      if (hasGapLine) Append(table, table.Index(r, kGapLine), {texts.gapLineLinkPiece});
-    }
-  }
-  assert(r == linksPlaced);
+    const GeometryPieces& target = piecesAt(t);
+    ++r;
+    Append(lines, index(r, kLineA),
+           LinkLine(texts, source, target, source.rightEnd, source.energy));
+    Append(lines, index(r, kLineB), LinkLine(texts, source, target, target.leftEnd, target.energy));
+    if (hasGapLine) Append(lines, index(r, kGapLine), {texts.gapLineLinkPiece});
+  });
+  assert(r == LinksPlaced(job));
 
   // Linkless groups.
   for (std::int32_t g = r + 1; g <= groups; ++g) {
-    for (std::size_t line = 0; line < table.linesPerGroup; ++line) {
-      Append(table, table.Index(g, line), {kLinklessPiece});
+    for (std::size_t line = 0; line < linesPerGroup; ++line) {
+      Append(lines, index(g, line), {kLinklessPiece});
     }
   }
+}
+
+LineTable BuildRowGroups(const Job& job, const LayoutTexts& texts) {
+  // Negative counts lower Nrow without removing links, so the groups reach at least to the
+  // last link placed.
+  const std::int32_t groups = std::max({job.Nrow, job.Neng, LinksPlaced(job), 0});
+  const std::vector<GeometryPieces> pieces = MakePieces(job);
+  LineSizes sizes{
+      std::vector<std::size_t>(static_cast<std::size_t>(groups) * LinesPerGroup(texts))};
+  FillRowGroups(job, texts, pieces, groups, sizes);
+  LineTable table = MakeLineTable(std::move(sizes));
+  FillRowGroups(job, texts, pieces, groups, table);
   return table;
 }
 
 // Write pass: the groups in order, the lines of each together and in their order.
 void WriteRowGroups(const LineTable& table, const LayoutTexts& texts, LineChannel& file) {
-  for (std::size_t first = 0; first < table.lines.size(); first += table.linesPerGroup) {
-    for (std::size_t line = 0; line < table.linesPerGroup; ++line) {
+  const std::size_t linesPerGroup = LinesPerGroup(texts);
+  for (std::size_t first = 0; first < table.ends.size(); first += linesPerGroup) {
+    for (std::size_t line = 0; line < linesPerGroup; ++line) {
       const std::string_view text = table.Text(first + line);
       const bool leftAdjust = line == kLineA && texts.leftAdjustLineA;
       WritePlainLine(file, leftAdjust ? TrimmedLeftAdjusted(text) : Trimmed(text));

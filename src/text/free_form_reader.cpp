@@ -49,6 +49,21 @@ bool IsWordLetter(char c) {
   return c == 'I' || c == 'i' || c == 'N' || c == 'n';
 }
 
+// The first position from pos on that is not a blank; a long run of blanks goes by a block
+// at a time.
+std::size_t SkipBlanks(std::string_view line, std::size_t pos) {
+  constexpr std::size_t kBlock = 16;
+  static constexpr char kBlanks[kBlock] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                           ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  while (pos < line.size() && IsBlank(line[pos])) {
+    ++pos;
+    while (line.size() - pos >= kBlock && std::memcmp(line.data() + pos, kBlanks, kBlock) == 0) {
+      pos += kBlock;
+    }
+  }
+  return pos;
+}
+
 bool IsTruthWord(std::string_view t) {
   return !t.empty() &&
          (IsTruthLetter(t[0]) || (t[0] == '.' && t.size() > 1 && IsTruthLetter(t[1])));
@@ -170,7 +185,7 @@ DecimalResult ParseDecimal(std::string_view t, double& value) {
   }
   if (scale > kScaleLimit) return DecimalResult::TooLarge;
 
-  std::array<char, kSignificantDigits + 32> buffer{};
+  std::array<char, kSignificantDigits + 32> buffer;  // written before it is read
   char* out = buffer.data();
   *out++ = '0';
   *out++ = '.';
@@ -197,7 +212,28 @@ DecimalResult ParseDecimal(std::string_view t, double& value) {
   return DecimalResult::Ok;
 }
 
+// The value of the commonest number text, a few digits with at most a leading sign; nothing
+// for any other text.
+std::optional<std::int32_t> ShortWholeNumber(std::string_view t) {
+  // Nine digits cannot overflow 32 bits.
+  constexpr std::size_t kSafeDigits = 9;
+  const std::size_t first = !t.empty() && IsSign(t[0]) ? 1 : 0;
+  if (first == t.size() || t.size() - first > kSafeDigits) return std::nullopt;
+  std::int32_t magnitude = 0;
+  for (std::size_t i = first; i < t.size(); ++i) {
+    if (!IsDigit(t[i])) return std::nullopt;
+    magnitude = magnitude * 10 + (t[i] - '0');
+  }
+  return t[0] == '-' ? -magnitude : magnitude;
+}
+
 int ConvertInteger(std::string_view t, bool quoted, std::int32_t& value) {
+  if (!quoted) {
+    if (std::optional<std::int32_t> whole = ShortWholeNumber(t)) {
+      value = *whole;
+      return 0;
+    }
+  }
   if (quoted || IsTruthWord(t) || IsWord(t)) return fault::kConversionError;
   if (!t.empty() && t[0] == '(') return fault::kSyntaxError;
   switch (ClassifyNumberText(t)) {
@@ -410,8 +446,7 @@ FreeFormRead::Value* FreeFormRead::NextValue(ItemKind kind) {
 
 bool FreeFormRead::SeekValue() {
   for (;;) {
-    while (pos_ < line_.size() && IsBlank(line_[pos_]))
-      ++pos_;
+    pos_ = SkipBlanks(line_, pos_);
     if (pos_ == line_.size()) {
       if (int fault = source_.NextLine(line_); fault != 0) return Fail(fault);
       pos_ = 0;
@@ -511,7 +546,7 @@ bool FreeFormRead::ScanNumber(bool countAllowed) {
   std::size_t start = pos_;
   std::string_view rest = line_.substr(start);
   // Words run on over a "*": only digits can make a repeat count.
-  bool word = IsWord(rest) || IsTruthWord(rest);
+  bool word = !IsDigit(rest[0]) && (IsWord(rest) || IsTruthWord(rest));
   while (pos_ < line_.size() && !(word ? EndsWord(line_[pos_]) : EndsNumber(line_[pos_])))
     ++pos_;
   std::string_view chars = line_.substr(start, pos_ - start);

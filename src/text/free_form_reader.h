@@ -113,5 +113,5 @@ class FreeFormRead {
   bool repeatIsNull_ = false;
   Value repeated_;
   std::size_t textLength_ = 0;
-  std::array<char, kTextLimit> text_{};
+  std::array<char, kTextLimit> text_;  // only its first textLength_ characters are read
 };
