@@ -4,34 +4,45 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "full_input.h"
 #include "text/free_form_reader.h"
 
 namespace {
 
-// A file holding the given text, removed when the benchmark is done with it.
+// A file of the given text, removed when the benchmark is done with it.
 class TempFile {
  public:
-  explicit TempFile(const std::string& text) {
+  TempFile() {
     char name[] = "/tmp/zorvane-bench-XXXXXX";
     fd_ = mkstemp(name);
     if (fd_ < 0) throw std::runtime_error("mkstemp");
     unlink(name);
-    std::size_t written = 0;
-    while (written < text.size()) {
-      ssize_t n = write(fd_, text.data() + written, text.size() - written);
-      if (n <= 0) throw std::runtime_error("write");
-      written += static_cast<std::size_t>(n);
-    }
   }
+  explicit TempFile(std::string_view text) : TempFile() { Append(text); }
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
   ~TempFile() { close(fd_); }
+
+  void Append(std::string_view text) {
+    size_ += text.size();
+    while (!text.empty()) {
+      const ssize_t n = write(fd_, text.data(), text.size());
+      if (n <= 0) throw std::runtime_error("write");
+      text.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+
+  std::size_t Size() const { return size_; }
 
   // The descriptor, back at the start of the file.
   int Rewound() const {
@@ -41,32 +52,17 @@ class TempFile {
 
  private:
   int fd_ = -1;
+  std::size_t size_ = 0;
 };
 
-constexpr int kRecords = 200;
-constexpr int kTargets = 200;
-
-std::string GeometryFile() {
-  std::string text;
-  for (int record = 1; record <= kRecords; ++record) {
-    text += std::to_string(record) + " 'Geometry " + std::to_string(record) + "' " +
-            std::to_string(record) + " -100.123456 " + std::to_string(kTargets);
-    for (int target = 0; target < kTargets; ++target) {
-      text += ' ' + std::to_string(1 + (record + target) % kRecords);
-    }
-    text += '\n';
-  }
-  return text;
-}
-
 void BM_GeometryRecords(benchmark::State& state) {
-  const std::string text = GeometryFile();
+  const std::string text = FullGeometryRecords();
   TempFile file(text);
   std::array<char, 80> label{};
-  std::vector<std::int32_t> targets(kTargets);
+  std::vector<std::int32_t> targets(kFullTargets);
   for (auto _ : state) {
     LineSource source(file.Rewound());
-    for (int record = 0; record < kRecords; ++record) {
+    for (int record = 0; record < kFullRecords; ++record) {
       std::int32_t num = 0;
       std::int32_t pos = 0;
       std::int32_t nlink = 0;
@@ -77,8 +73,11 @@ void BM_GeometryRecords(benchmark::State& state) {
       read.Integer(pos);
       read.Float(energy);
       read.Integer(nlink);
-      if (read.Integers(std::span(targets.data(), static_cast<std::size_t>(nlink))) != 0) {
-        state.SkipWithError("read failed");
+      if (num != record + 1 || nlink != kFullTargets ||
+          read.Integers(std::span(targets.data(), static_cast<std::size_t>(nlink))) != 0 ||
+          targets.back() != 1 + (record + kFullTargets) % kFullRecords) {
+        state.SkipWithError("the record was not read as written");
+        return;
       }
       benchmark::DoNotOptimize(energy);
     }
@@ -97,19 +96,44 @@ void ReadSeven(benchmark::State& state, const TempFile& file) {
   if (read.Integer(value) != 0 || value != 7) state.SkipWithError("the value was not read");
 }
 
-void RunOnFile(benchmark::State& state, const std::string& text) {
-  TempFile file(text);
+void RunOnFile(benchmark::State& state, const TempFile& file) {
   for (auto _ : state)
     ReadSeven(state, file);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(text.size()));
+                          static_cast<std::int64_t>(file.Size()));
+}
+
+void RunOnFile(benchmark::State& state, std::string_view text) {
+  RunOnFile(state, TempFile(text));
+}
+
+// One line of N megabytes of blanks, then the value, written once for all the runs of the
+// benchmark. Both sizes lie well past what the caches hold, so that the pair shows the
+// reader's own growth: across that border the time grows faster than the size for a plain
+// read into fresh memory as much as for the reader. Each fault of fresh memory costs what the
+// machine's load makes it, so the median of several repetitions is the figure.
+const TempFile& BlanksFile(std::size_t megabytes) {
+  static std::map<std::size_t, TempFile> files;
+  auto [entry, made] = files.try_emplace(megabytes);
+  if (made) {
+    const std::string megabyte(1000 * 1000, ' ');
+    for (std::size_t i = 0; i < megabytes; ++i)
+      entry->second.Append(megabyte);
+    entry->second.Append("7\n");
+  }
+  return entry->second;
 }
 
 void BM_BlanksBeforeValue(benchmark::State& state) {
-  const auto megabytes = static_cast<std::size_t>(state.range(0));
-  RunOnFile(state, std::string(megabytes * 1000 * 1000, ' ') + "7\n");
+  RunOnFile(state, BlanksFile(static_cast<std::size_t>(state.range(0))));
 }
-BENCHMARK(BM_BlanksBeforeValue)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlanksBeforeValue)
+    ->Arg(100)
+    ->Arg(1000)
+    ->MinTime(1.0)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_EmptyLinesBeforeValue(benchmark::State& state) {
   const auto lines = static_cast<std::size_t>(state.range(0));
