@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -103,8 +104,23 @@ int Supply(FreeFormRead& read, const ItemPlan& plan, ItemStorage& storage) {
   }
 }
 
+// Everything the reads gave: each read's status and the bytes of each of its items.
+using Transcript = std::vector<char>;
+
+void Record(Transcript& transcript, const void* bytes, std::size_t size) {
+  const char* first = static_cast<const char*>(bytes);
+  transcript.insert(transcript.end(), first, first + size);
+}
+
+void Record(Transcript& transcript, const ItemStorage& storage) {
+  Record(transcript, storage.text.data(), storage.text.size());
+  Record(transcript, &storage.integer, sizeof storage.integer);
+  Record(transcript, &storage.real, sizeof storage.real);
+  Record(transcript, storage.integers.data(), storage.integers.size() * sizeof(std::int32_t));
+}
+
 // One read with the given items; returns its status after checking how a fault leaves them.
-int ReadOnce(LineSource& source, const std::vector<ItemPlan>& items) {
+int ReadOnce(LineSource& source, const std::vector<ItemPlan>& items, Transcript& transcript) {
   FreeFormRead read(source);
   const int opened = read.Status();
   if (!IsKnownStatus(opened)) Finding("unknown status at the opening", opened);
@@ -132,7 +148,43 @@ int ReadOnce(LineSource& source, const std::vector<ItemPlan>& items) {
       }
     }
   }
+  Record(transcript, &status, sizeof status);
+  for (const ItemStorage& item : storage)
+    Record(transcript, item);
   return status;
+}
+
+// The text with CR LF for every line end that is a LF alone: the same lines.
+std::string WithCrLf(std::string_view text) {
+  std::string converted;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    if (text[k] == '\n' && (k == 0 || text[k - 1] != '\r')) converted += '\r';
+    converted += text[k];
+  }
+  return converted;
+}
+
+// Makes the reads in turn, again and again, until the source runs out or fails.
+Transcript ReadAll(std::string_view text, std::size_t lineLimit,
+                   const std::vector<std::vector<ItemPlan>>& reads) {
+  LineSource source = LineSource::FromText(text, lineLimit);
+  const std::size_t lines = LineCount(text);
+  Transcript transcript;
+  // Every read takes at least one line, so the source runs out after at most `lines` reads;
+  // once it has run out, or failed, it stays so.
+  std::size_t readsMade = 0;
+  for (;;) {
+    for (const std::vector<ItemPlan>& items : reads) {
+      const int status = ReadOnce(source, items, transcript);
+      ++readsMade;
+      if (readsMade > lines + 1) Finding("more reads than lines", static_cast<int>(readsMade));
+      if (status == 24 || status == 98) {
+        const int after = ReadOnce(source, {}, transcript);
+        if (after != status) Finding("a source that ran out or failed came back", after);
+        return transcript;
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -166,22 +218,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                               size - 1 - itemBytes);
   const std::size_t lineLimit =
       lineLimitChoice == 0 ? LineSource::kNoLineLimit : lineLimitChoice * 32;
-  LineSource source = LineSource::FromText(text, lineLimit);
-  const std::size_t lines = LineCount(text);
-
-  // Every read takes at least one line, so the source runs out after at most `lines` reads;
-  // once it has run out, or failed, it stays so.
-  std::size_t readsMade = 0;
-  for (;;) {
-    for (const std::vector<ItemPlan>& items : reads) {
-      const int status = ReadOnce(source, items);
-      ++readsMade;
-      if (readsMade > lines + 1) Finding("more reads than lines", static_cast<int>(readsMade));
-      if (status == 24 || status == 98) {
-        const int after = ReadOnce(source, {});
-        if (after != status) Finding("a source that ran out or failed came back", after);
-        return 0;
-      }
-    }
+  const Transcript transcript = ReadAll(text, lineLimit, reads);
+  // A CR before each LF changes no line, so nothing read may change; a line limit counts the
+  // CR, so the comparison holds only without one.
+  if (lineLimit == LineSource::kNoLineLimit &&
+      ReadAll(WithCrLf(text), lineLimit, reads) != transcript) {
+    Finding("CR LF line ends read differently from LF", 0);
   }
+  return 0;
 }
