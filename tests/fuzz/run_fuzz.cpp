@@ -20,6 +20,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "input_dialogue.h"
 #include "run.h"
@@ -73,14 +74,49 @@ std::string Contents(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// A table file begins with the line of one blank and ends every line with CR LF.
-void CheckTableFile(const std::filesystem::path& path) {
-  const std::string table = Contents(path);
-  if (table.rfind(" \r\n", 0) != 0) Finding("table file without its first line: " + path.string());
-  for (std::size_t at = table.find('\n'); at != std::string::npos; at = table.find('\n', at + 1)) {
-    if (table[at - 1] != '\r') Finding("table line not ended by CR LF: " + path.string());
+bool IsCommaLine(std::string_view line) {
+  return line.size() > 1 && line[0] == ' ' && line.find_first_not_of(',', 1) == line.npos;
+}
+
+// The lines of a table file, without their CR LF: every line ends with one.
+std::vector<std::string_view> TableLines(std::string_view table, const std::string& name) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  for (std::size_t at = table.find('\n'); at != table.npos; at = table.find('\n', start)) {
+    if (at == start || table[at - 1] != '\r') Finding("line not ended by CR LF in " + name);
+    lines.push_back(table.substr(start, at - 1 - start));
+    start = at + 1;
   }
-  if (table.back() != '\n') Finding("table file ends inside a line: " + path.string());
+  if (start != table.size()) Finding("table file ends inside a line: " + name);
+  return lines;
+}
+
+// A table file begins with the line of one blank and its header; the RowGroups follow in
+// threes, and the third line of each is a gap line, or the separator that is the same in
+// every group of a table.
+void CheckTableFile(const std::filesystem::path& path) {
+  const std::string name = path.filename().string();
+  const std::string table = Contents(path);
+  const std::vector<std::string_view> lines = TableLines(table, name);
+  if (lines.empty() || lines[0] != " ") Finding("table file without its first line: " + name);
+
+  const bool singleColumn = lines.size() > 1 && lines[1] == " Lab,Pos,Eng,Lab,Pos,Adj";
+  std::size_t first = singleColumn ? 6 : 3;
+  if (!singleColumn) {
+    while (first < lines.size() && IsCommaLine(lines[first]))
+      ++first;
+    if ((first - 3) % 4 != 0) Finding("per-Geometry header of odd length in " + name);
+  }
+  if (lines.size() < first || (lines.size() - first) % 3 != 0) {
+    Finding("RowGroups not in threes in " + name);
+  }
+  for (std::size_t at = first; at < lines.size(); at += 3) {
+    const std::string_view third = lines[at + 2];
+    const bool fits = singleColumn ? third == " --,--,--,--,--,--" || third == " --,--,--,,,,"
+                                   : third == lines[first + 2] && IsCommaLine(third) &&
+                                         !IsCommaLine(lines[at]) && !IsCommaLine(lines[at + 1]);
+    if (!fits) Finding("RowGroup at line " + std::to_string(at + 1) + " out of shape in " + name);
+  }
 }
 
 // What the run left: at most one table file, which is removed for the next run.
