@@ -24,9 +24,9 @@ namespace {
 
 using Layout = TableLayout;
 
-struct GeometrySpec {
-  GeometrySpec(std::string label_, std::int32_t pos_, double energy_,
-               std::vector<std::int32_t> links_, std::optional<std::int32_t> count_ = {})
+struct GeometryRow {
+  GeometryRow(std::string label_, std::int32_t pos_, double energy_,
+              std::vector<std::int32_t> links_, std::optional<std::int32_t> count_ = {})
       : label(std::move(label_)),
         pos(pos_),
         energy(energy_),
@@ -41,18 +41,18 @@ struct GeometrySpec {
 };
 
 // A Job as the reader would hand it over: Nrow the sum of the counts, LabWidth the longest label.
-Job MakeJob(const std::vector<GeometrySpec>& geometries) {
+Job MakeJob(const std::vector<GeometryRow>& geometries) {
   Job job;
   job.Neng = static_cast<std::int32_t>(geometries.size());
   for (std::size_t i = 0; i < geometries.size(); ++i) {
-    const GeometrySpec& spec = geometries[i];
+    const GeometryRow& row = geometries[i];
     Geometry& geometry = job.Geometries[i];
-    Assign(geometry.Lab, spec.label);
-    geometry.Pos = spec.pos;
-    geometry.Eng = spec.energy;
-    geometry.Nlink = spec.count.value_or(static_cast<std::int32_t>(spec.links.size()));
-    for (std::size_t k = 0; k < spec.links.size(); ++k)
-      geometry.Link[k] = spec.links[k];
+    Assign(geometry.Lab, row.label);
+    geometry.Pos = row.pos;
+    geometry.Eng = row.energy;
+    geometry.Nlink = row.count.value_or(static_cast<std::int32_t>(row.links.size()));
+    for (std::size_t k = 0; k < row.links.size(); ++k)
+      geometry.Link[k] = row.links[k];
     job.Nrow += geometry.Nlink;
     job.LabWidth =
         std::max(job.LabWidth, static_cast<std::int32_t>(TrimmedLength(geometry.Lab.View())));
@@ -124,15 +124,15 @@ std::vector<std::string> Concatenated(std::vector<std::string> first,
 }
 
 // The inputs of the worked examples, with their energies as converted.
-const std::vector<GeometrySpec> kRxn1 = {
+const std::vector<GeometryRow> kRxn1 = {
     {"R", 1, 0.0, {2}}, {"TS", 2, 62.751, {3}}, {"P", 3, -62.751, {}}};
-const std::vector<GeometrySpec> kRxn2 = {
+const std::vector<GeometryRow> kRxn2 = {
     {"R", 1, 0.0, {2, 3}}, {"TS", 2, 9.0, {3}}, {"P", 4, -6.5, {1}}};
 
 TEST(BuildTable, WritesTheWorkedExamplesByteForByte) {
   struct Case {
     const char* golden;
-    const std::vector<GeometrySpec>& geometries;
+    const std::vector<GeometryRow>& geometries;
     Layout layout;
   };
   const Case cases[] = {
@@ -180,19 +180,19 @@ TEST(BuildTable, WritesWholeTables) {
   struct Case {
     const char* name;
     Layout layout;
-    std::vector<GeometrySpec> geometries;
+    std::vector<GeometryRow> geometries;
     std::vector<std::string> expected;
   };
-  const std::vector<GeometrySpec> noLinks = {{"A", 1, 1.0, {}}, {"BB", 2, -2.0, {}}};
-  const std::vector<GeometrySpec> allBlank = {{"", 1, 1.5, {2}}, {"", 2, -2.25, {}}};
-  const std::vector<GeometrySpec> oneBlank = {{"", 1, 1.5, {2}}, {"AB", 2, -2.25, {}}};
+  const std::vector<GeometryRow> noLinks = {{"A", 1, 1.0, {}}, {"BB", 2, -2.0, {}}};
+  const std::vector<GeometryRow> allBlank = {{"", 1, 1.5, {2}}, {"", 2, -2.25, {}}};
+  const std::vector<GeometryRow> oneBlank = {{"", 1, 1.5, {2}}, {"AB", 2, -2.25, {}}};
   // A self-link, a target listed twice, and more links than bars.
-  const std::vector<GeometrySpec> repeated = {{"A", 1, 0.0, {1, 2, 2}}, {"B", 3, 4.5, {}}};
+  const std::vector<GeometryRow> repeated = {{"A", 1, 0.0, {1, 2, 2}}, {"B", 3, 4.5, {}}};
   // The negative count lowers Nrow to 3 while 5 links are placed: groups 3 to 5 are barless.
-  const std::vector<GeometrySpec> negative = {{"A", 1, 0.0, {1, 2, 1, 2, 1}},
-                                              {"B", 2, 1.0, {1, 2}, -2}};
+  const std::vector<GeometryRow> negative = {{"A", 1, 0.0, {1, 2, 1, 2, 1}},
+                                             {"B", 2, 1.0, {1, 2}, -2}};
   // A negative count adds no link, whatever its targets hold.
-  const std::vector<GeometrySpec> negativeFewer = {
+  const std::vector<GeometryRow> negativeFewer = {
       {"A", 1, 0.0, {2}}, {"B", 2, 1.0, {3}, -1}, {"C", 3, 2.0, {}}};
   const std::string gap = " --,--,--,--,--,--";
   const Case cases[] = {
@@ -363,7 +363,7 @@ TEST(BuildTable, WritesLinesOfEightyCharacterLabelsWhole) {
   }
   {
     SCOPED_TRACE("per Geometry, 100 records");
-    std::vector<GeometrySpec> geometries;
+    std::vector<GeometryRow> geometries;
     for (int i = 1; i <= 100; ++i)
       geometries.push_back({LongLabel(i), i, 0.0, {}});
     geometries[0].links = {2};
@@ -391,7 +391,7 @@ TEST(BuildTable, SplitsOnlyTheCommaHeaderLinesOfWideTables) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "Neng " << c.neng);
-    std::vector<GeometrySpec> geometries(static_cast<std::size_t>(c.neng), {"X", 1, 0.0, {}});
+    std::vector<GeometryRow> geometries(static_cast<std::size_t>(c.neng), {"X", 1, 0.0, {}});
     const std::string bytes = TableBytes(MakeJob(geometries), Layout::PerGeometry);
     const std::vector<std::string_view> lines = SplitLines(bytes);
     const std::size_t header = 2 + 4 * c.pieces.size();
@@ -419,7 +419,7 @@ TEST(BuildTable, CutsThePerGeometryHeaderPartsAtFiveHundredCharacters) {
   for (int i = 1; i <= 83; ++i)
     first83 += Label5(i) + ",";
 
-  std::vector<GeometrySpec> geometries;
+  std::vector<GeometryRow> geometries;
   for (int i = 1; i <= 100; ++i)
     geometries.push_back({Label5(i), i, 1.5, {}});
   {
@@ -449,14 +449,14 @@ TEST(BuildTable, CutsThePerGeometryHeaderPartsAtFiveHundredCharacters) {
 
 TEST(BuildTable, HoldsEveryRowGroupOfAFullTable) {
   // 200 records of 200 links each: 40000 RowGroups, 200 with a bar.
-  std::vector<GeometrySpec> geometries;
+  std::vector<GeometryRow> geometries;
   for (int i = 1; i <= 200; ++i) {
     char label[8];
     std::snprintf(label, sizeof label, "G%03d", i);
-    GeometrySpec spec{label, i, 0.5 * i, {}};
+    GeometryRow row{label, i, 0.5 * i, {}};
     for (int k = 0; k < 200; ++k)
-      spec.links.push_back((i + k) % 200 + 1);
-    geometries.push_back(spec);
+      row.links.push_back((i + k) % 200 + 1);
+    geometries.push_back(row);
   }
   const Job job = MakeJob(geometries);
   ASSERT_EQ(job.Nrow, 40000);
