@@ -26,23 +26,17 @@ namespace {
 }
 
 bool ReadJobSettings(LineSource& source, Job& job) {
-  int status = 0;
-  {
-    FreeFormRead read(source);
-    status |= read.Text(job.JobName.Span());
-  }
-  {
-    FreeFormRead read(source);
-    read.Integer(job.Neng);
-    status |= read.Integer(job.LayoutFlag);
-  }
-  {
-    FreeFormRead read(source);
-    read.Float(job.Eref);
-    status |= read.Float(job.Efac);
-  }
+  FreeFormRead name(source);
+  name.Text(job.JobName.Span());
+  FreeFormRead counts(source);
+  counts.Integer(job.Neng);
+  counts.Integer(job.LayoutFlag);
+  FreeFormRead energies(source);
+  energies.Float(job.Eref);
+  energies.Float(job.Efac);
+  bool read = name.Status() == 0 && counts.Status() == 0 && energies.Status() == 0;
   // The Geometry table has room for MaxGeometries records and no more.
-  return status == 0 && job.Neng <= MaxGeometries;
+  return read && job.Neng <= MaxGeometries;
 }
 
 // One record into the given position. False when the read fails or the record does not fit
