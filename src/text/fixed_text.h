@@ -10,7 +10,6 @@
 
 template <std::size_t N>
 struct FixedText {
-
   // Every text starts as all blanks, so an item that a read leaves alone holds a defined value.
   std::array<char, N> chars = [] {
     std::array<char, N> blanks{};
