@@ -2,6 +2,7 @@
 // at the negative end that leave more links than Nrow.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -22,16 +23,23 @@ std::vector<std::string> Lines(const std::string& file) {
   return lines;
 }
 
-// Record i: label G001.., Pos i, energy i, and links to all 200 positions starting at its own.
+// The label of record i: G001 to G200.
+std::string FullLabel(int i) {
+  char label[8];
+  std::snprintf(label, sizeof label, "G%03d", i);
+  return label;
+}
+
+// Record i: label FullLabel(i), Pos i, energy i, and links to all 200 positions starting at its
+// own.
 std::string FullJob(int layoutFlag) {
   std::string job = "Full\n200 " + std::to_string(layoutFlag) + "\n0 1\n";
   for (int i = 1; i <= 200; ++i) {
-    std::string label = std::to_string(i);
-    label = "G" + std::string(3 - label.size(), '0') + label;
-    job += std::to_string(i) + " " + label + " " + std::to_string(i) + " " + std::to_string(i) +
-           " 200";
+    const std::string number = std::to_string(i);
+    job.append(number).append(" ").append(FullLabel(i)).append(" ");
+    job.append(number).append(" ").append(number).append(" 200");
     for (int k = 0; k < 200; ++k)
-      job += " " + std::to_string((i - 1 + k) % 200 + 1);
+      job.append(" ").append(std::to_string((i - 1 + k) % 200 + 1));
     job += "\n";
   }
   return job;
@@ -94,24 +102,24 @@ TEST(Capacity, FullTableInThePerGeometryLayout) {
 
   // Each header part stops at 500 characters: a hundred labels, and energies up to a cut 73.
   std::string names, energies;
-  for (int i = 1; i <= 100; ++i) {
-    std::string n = std::to_string(i);
-    names += "G" + std::string(3 - n.size(), '0') + n + ",";
-  }
+  for (int i = 1; i <= 100; ++i)
+    names.append(FullLabel(i)).append(",");
   for (int i = 1; i <= 72; ++i)
     energies += std::to_string(i) + ".000,";
   energies += "73.00";
   EXPECT_EQ(full.lines[1], "Lab,Pos," + names + "Lab,Pos,Adj");
   EXPECT_EQ(full.lines[2], "Lab,Pos," + energies + "Lab,Pos,Adj");
   EXPECT_EQ(full.lines[2].size(), 519u);
+  const std::string commas79(79, ','), commas47(47, ',');
   for (std::size_t k = 3; k < 15; k += 3) {
-    EXPECT_EQ(full.lines[k], " " + std::string(79, ','));
-    EXPECT_EQ(full.lines[k + 1], " " + std::string(79, ','));
-    EXPECT_EQ(full.lines[k + 2], " " + std::string(47, ','));
+    EXPECT_EQ(full.lines[k], " " + commas79);
+    EXPECT_EQ(full.lines[k + 1], " " + commas79);
+    EXPECT_EQ(full.lines[k + 2], " " + commas47);
   }
 
-  const std::string commas200(200, ','), barless = " " + std::string(202, ',');
-  const std::string separator = " " + std::string(205, ',');
+  const std::string commas200(200, ','), commas202(202, ','), commas205(205, ',');
+  const std::string barless = " " + commas202;
+  const std::string separator = " " + commas205;
   const std::size_t first = 15;
   EXPECT_EQ(Group(full.lines, first, 1),
             (std::vector<std::string>{

@@ -76,15 +76,17 @@ TEST(ConsoleInputLimits, TheLongestTextAndTheLargestRepeatCountAreAccepted) {
     // A value of 2049 characters is taken and cut to the name's 80.
     ProgramRun run = RunProgramIn(folder, std::string(2049, 'a') + "\nn\n");
     EXPECT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_TRUE(Holds(run.out, CrLf({" >>Input  File is       .\\", " " + std::string(79, 'a'),
-                                     " a.inp", " >>Output File Will Be  .\\Rxn1_VRN.dat"})))
+    const std::string a79(79, 'a');
+    EXPECT_TRUE(Holds(run.out, CrLf({" >>Input  File is       .\\", " " + a79, " a.inp",
+                                     " >>Output File Will Be  .\\Rxn1_VRN.dat"})))
         << run.out;
   }
   {
     TempFolder folder;
     folder.Write("job.inp", kRxn1);
     // The answer takes the first character of a value of 2049 characters.
-    ProgramRun run = RunProgramIn(folder, "2147483647*job\nn" + std::string(2048, 'o') + "\n");
+    const std::string o2048(2048, 'o');
+    ProgramRun run = RunProgramIn(folder, "2147483647*job\nn" + o2048 + "\n");
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_TRUE(Holds(run.out, " >>Input  File is       .\\job.inp\r\n")) << run.out;
     EXPECT_EQ(run.err, ">>Normal Exit of Program Zorvane.\r\n");

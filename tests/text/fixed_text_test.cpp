@@ -28,6 +28,7 @@ TEST(FixedTextAssign, CutsOrPadsToCapacity) {
 }
 
 TEST(FixedTextTrim, RemovesTrailingBlanksOnly) {
+  const std::string xy = "x" + Blanks(40) + "y";
   struct Case {
     std::string text;
     std::string trimmed;
@@ -40,7 +41,8 @@ TEST(FixedTextTrim, RemovesTrailingBlanksOnly) {
       {" a b ", " a b", "a b"},
       {"\tab", "\tab", "\tab"},
       {"ab\t", "ab\t", "ab\t"},
-      {"x" + Blanks(40) + "y" + Blanks(300), "x" + Blanks(40) + "y", "x" + Blanks(40) + "y"},
+      // Blanks inside the text stay, however long the run of blanks after it.
+      {xy + Blanks(300), xy, xy},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Trimmed(c.text), c.trimmed) << "'" << c.text << "'";

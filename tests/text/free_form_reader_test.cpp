@@ -14,14 +14,14 @@
 #include <cmath>
 #include <csignal>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/descriptor_bytes.h"
 
 namespace {
 
@@ -137,16 +137,20 @@ TEST(FreeFormReadText, AnswerOfOneCharacter) {
 
 TEST(FreeFormReadText, ValueOfAtMost2049Characters) {
   const std::string a2049(2049, 'a');
+  const std::string a2048(2048, 'a');
+  const std::string a1000(1000, 'a');
+  const std::string a1049(1049, 'a');
+  const std::string a1050(1050, 'a');
   const TextCase cases[] = {
       {a2049 + "\n", 2049, a2049, 0},
       {a2049 + "b\n", 2049, kHeldText, 59},
       {"'" + a2049 + "'\n", 2049, a2049, 0},
       {"'" + a2049 + "b'\n", 2049, kHeldText, 59},
       // A doubled quote is one character of the value.
-      {"'" + std::string(2048, 'a') + "'''\n", 2049, std::string(2048, 'a') + "'", 0},
+      {"'" + a2048 + "'''\n", 2049, a2048 + "'", 0},
       {"'" + a2049 + "'''\n", 2049, kHeldText, 59},
-      {"'" + std::string(1000, 'a') + "\n" + std::string(1049, 'a') + "'\n", 2049, a2049, 0},
-      {"'" + std::string(1000, 'a') + "\n" + std::string(1050, 'a') + "'\n", 2049, kHeldText, 59},
+      {"'" + a1000 + "\n" + a1049 + "'\n", 2049, a2049, 0},
+      {"'" + a1000 + "\n" + a1050 + "'\n", 2049, kHeldText, 59},
       {"3*" + a2049 + "\n", 2049, a2049, 0},
       {"3*" + a2049 + "b\n", 2049, kHeldText, 59},
   };
@@ -564,14 +568,13 @@ TEST(LineSourceLines, LineEnds) {
 }
 
 TEST(LineSourceLines, CrLfAndLfReadTheSame) {
-  std::ifstream file(ZORVANE_FIXTURES "/reader/job_crlf.inp", std::ios::binary);
-  const std::string crlf((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  int fd = open(ZORVANE_FIXTURES "/reader/job_crlf.inp", O_RDONLY);
+  ASSERT_GE(fd, 0);
+  const std::string crlf = DescriptorBytes(fd);
   ASSERT_NE(crlf.find("\r\n"), std::string::npos);
   std::string lf = crlf;
   lf.erase(std::remove(lf.begin(), lf.end(), '\r'), lf.end());
 
-  int fd = open(ZORVANE_FIXTURES "/reader/job_crlf.inp", O_RDONLY);
-  ASSERT_GE(fd, 0);
   LineSource fromFile(fd);
   LineSource fromText = LineSource::FromText(lf);
   for (LineSource* source : {&fromFile, &fromText}) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "support/descriptor_bytes.h"
 
@@ -46,6 +47,14 @@ std::string Line(const std::string& text) {
   return text + "\r\n";
 }
 
+// The texts as free-form lines show them: each after one blank, on a line of its own.
+std::string FreeFormLines(std::initializer_list<std::string_view> texts) {
+  std::string lines;
+  for (std::string_view text : texts)
+    lines.append(" ").append(text).append("\r\n");
+  return lines;
+}
+
 TEST(FreeFormLine, LaysOutItemsAndWrapsAtEightyCharacters) {
   const std::string s25(25, 'a');
   const std::string s54(54, 'b');
@@ -57,39 +66,40 @@ TEST(FreeFormLine, LaysOutItemsAndWrapsAtEightyCharacters) {
     std::string expected;
   };
   const Case cases[] = {
-      {"no items", [](LineChannel& c) { WriteFreeLine(c, {}); }, Line(" ")},
+      {"no items", [](LineChannel& c) { WriteFreeLine(c, {}); }, FreeFormLines({""})},
       {"one text", [](LineChannel& c) { WriteFreeLine(c, {">>Run File Now ? Y/N"}); },
-       Line(" >>Run File Now ? Y/N")},
+       FreeFormLines({">>Run File Now ? Y/N"})},
       {"text and number",
        [](LineChannel& c) {
          WriteFreeLine(c, {">>>>Neng = ", std::int32_t{3}});
        },
-       Line(" >>>>Neng =            3")},
+       FreeFormLines({">>>>Neng =            3"})},
       {"25 + 54 fit",
        [&](LineChannel& c) {
          WriteFreeLine(c, {s25, s54});
        },
-       Line(" " + s25 + s54)},
+       FreeFormLines({s25 + s54})},
       {"25 + 55 wrap",
        [&](LineChannel& c) {
          WriteFreeLine(c, {s25, s55});
        },
-       Line(" " + s25) + Line(" " + s55)},
+       FreeFormLines({s25, s55})},
       {"25 + 88 wrap and cut",
        [&](LineChannel& c) {
          WriteFreeLine(c, {s25, s88});
        },
-       Line(" " + s25) + Line(" " + std::string(79, 'd')) + Line(" " + std::string(9, 'e'))},
+       FreeFormLines({s25, std::string(79, 'd'), std::string(9, 'e')})},
       {"79 characters", [](LineChannel& c) { WriteFreeLine(c, {std::string(79, 'x')}); },
-       Line(" " + std::string(79, 'x'))},
+       FreeFormLines({std::string(79, 'x')})},
       {"80 commas", [](LineChannel& c) { WriteFreeLine(c, {std::string(80, ',')}); },
-       Line(" " + std::string(79, ',')) + Line(" ,")},
+       FreeFormLines({std::string(79, ','), ","})},
       {"158 characters", [](LineChannel& c) { WriteFreeLine(c, {std::string(158, 'y')}); },
-       Line(" " + std::string(79, 'y')) + Line(" " + std::string(79, 'y'))},
+       FreeFormLines({std::string(79, 'y'), std::string(79, 'y')})},
       {"159 characters", [](LineChannel& c) { WriteFreeLine(c, {std::string(159, 'z')}); },
-       Line(" " + std::string(79, 'z')) + Line(" " + std::string(79, 'z')) + Line(" z")},
-      {"trailing blanks kept", [](LineChannel& c) { WriteFreeLine(c, {"ab  "}); }, Line(" ab  ")},
-      {"empty text", [](LineChannel& c) { WriteFreeLine(c, {""}); }, Line(" ")},
+       FreeFormLines({std::string(79, 'z'), std::string(79, 'z'), "z"})},
+      {"trailing blanks kept", [](LineChannel& c) { WriteFreeLine(c, {"ab  "}); },
+       FreeFormLines({"ab  "})},
+      {"empty text", [](LineChannel& c) { WriteFreeLine(c, {""}); }, FreeFormLines({""})},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Written(c.write), c.expected) << c.name;
