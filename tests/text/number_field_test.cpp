@@ -9,6 +9,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -30,6 +31,36 @@ std::string HexOf(double x) {
   char text[64];
   std::snprintf(text, sizeof text, "%a", x);
   return text;
+}
+
+// A value as a test name may show it, in letters, digits and underscores: -0.5 becomes
+// minus_0_5, 1.2e-30 becomes 1_2e_minus_30.
+std::string NamePart(std::string_view shown) {
+  std::string name;
+  for (char c : shown) {
+    if (c == '-') {
+      name += name.empty() ? "minus_" : "_minus_";
+    } else if (c == '.') {
+      name += '_';
+    } else if (c != '+') {
+      name += c;
+    }
+  }
+  return name;
+}
+
+std::string NamePart(double value) {
+  char shown[64];
+  std::snprintf(shown, sizeof shown, "%g", value);
+  return NamePart(shown);
+}
+
+// The field's width and decimals after its value, so that each case names itself in the test
+// list.
+std::string FieldName(const std::string& value, std::size_t width, int decimals = -1) {
+  std::string name = value + "_width" + std::to_string(width);
+  if (decimals >= 0) name += "_decimals" + std::to_string(decimals);
+  return name;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -54,6 +85,10 @@ TEST_P(IntegerFieldTest, MakesTheField) {
 constexpr std::int32_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kInt32Min = std::numeric_limits<std::int32_t>::min();
 
+std::string IntegerCaseName(const testing::TestParamInfo<IntegerCase>& row) {
+  return FieldName(NamePart(std::to_string(row.param.value)), row.param.width);
+}
+
 INSTANTIATE_TEST_SUITE_P(PositionField, IntegerFieldTest,
                          testing::Values(IntegerCase{0, 4, "   0"}, IntegerCase{2, 4, "   2"},
                                          IntegerCase{-1, 4, "  -1"}, IntegerCase{9999, 4, "9999"},
@@ -61,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(PositionField, IntegerFieldTest,
                                          IntegerCase{-999, 4, "-999"},
                                          IntegerCase{-1000, 4, "****"},
                                          IntegerCase{kInt32Max, 4, "****"},
-                                         IntegerCase{kInt32Min, 4, "****"}));
+                                         IntegerCase{kInt32Min, 4, "****"}),
+                         IntegerCaseName);
 
 INSTANTIATE_TEST_SUITE_P(OtherWidths, IntegerFieldTest,
                          testing::Values(IntegerCase{kInt32Min, 11, "-2147483648"},
@@ -70,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(OtherWidths, IntegerFieldTest,
                                          IntegerCase{kInt32Max, 10, "2147483647"},
                                          IntegerCase{kInt32Max, 9, "*********"},
                                          IntegerCase{7, 1, "7"}, IntegerCase{-7, 1, "*"},
-                                         IntegerCase{-7, 2, "-7"}, IntegerCase{0, 1, "0"}));
+                                         IntegerCase{-7, 2, "-7"}, IntegerCase{0, 1, "0"}),
+                         IntegerCaseName);
 
 // ---------------------------------------------------------------------------------------------
 // Energy field and short energy field
@@ -169,6 +206,10 @@ TEST_P(DecimalFieldTest, MakesTheField) {
   EXPECT_EQ(DecimalField(c.value, c.width, c.decimals).Text(), c.field) << HexOf(c.value);
 }
 
+std::string DecimalCaseName(const testing::TestParamInfo<DecimalCase>& row) {
+  return FieldName(NamePart(row.param.value), row.param.width, row.param.decimals);
+}
+
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kNegativeNaNWithPayload = std::bit_cast<double>(std::uint64_t{0xFFF0000000000001});
 const double kNaNWithPayload = std::bit_cast<double>(std::uint64_t{0x7FF800000000ABCD});
@@ -184,7 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
                     DecimalCase{kInf, 8, 3, "Infinity"}, DecimalCase{kInf, 10, 3, "  Infinity"},
                     DecimalCase{-kInf, 3, 1, "***"}, DecimalCase{-kInf, 4, 1, "-Inf"},
                     DecimalCase{-kInf, 8, 3, "    -Inf"}, DecimalCase{-kInf, 9, 3, "-Infinity"},
-                    DecimalCase{-kInf, 11, 3, "  -Infinity"}));
+                    DecimalCase{-kInf, 11, 3, "  -Infinity"}),
+    DecimalCaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     LeadingZero, DecimalFieldTest,
@@ -194,14 +236,16 @@ INSTANTIATE_TEST_SUITE_P(
                     // Rounded up to 1, so there is no "0" to leave out.
                     DecimalCase{0.9996, 4, 3, "****"}, DecimalCase{0.9996, 5, 3, "1.000"},
                     // Rounded to zero: no sign, so the field is that of zero.
-                    DecimalCase{-0.0004, 4, 3, ".000"}, DecimalCase{-0.0004, 5, 3, "0.000"}));
+                    DecimalCase{-0.0004, 4, 3, ".000"}, DecimalCase{-0.0004, 5, 3, "0.000"}),
+    DecimalCaseName);
 
 INSTANTIATE_TEST_SUITE_P(NoDecimals, DecimalFieldTest,
                          testing::Values(DecimalCase{2.5, 3, 0, " 2."},
                                          DecimalCase{3.5, 3, 0, " 4."},
                                          DecimalCase{-2.5, 3, 0, "-2."},
                                          DecimalCase{-0.4, 2, 0, "0."}, DecimalCase{0.4, 1, 0, "."},
-                                         DecimalCase{12.0, 2, 0, "**"}));
+                                         DecimalCase{12.0, 2, 0, "**"}),
+                         DecimalCaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     ExtremeValues, DecimalFieldTest,
@@ -214,7 +258,8 @@ INSTANTIATE_TEST_SUITE_P(
                     DecimalCase{0x1p100, 32, 0, "1267650600228229401496703205376."},
                     DecimalCase{0x1p100, 31, 0, std::string(31, '*')},
                     DecimalCase{0.1, 32, 30, "0.100000000000000005551115123126"},
-                    DecimalCase{1.0, 4, 4, "****"}, DecimalCase{0.0, 1, 1, "*"}));
+                    DecimalCase{1.0, 4, 4, "****"}, DecimalCase{0.0, 1, 1, "*"}),
+    DecimalCaseName);
 
 // ---------------------------------------------------------------------------------------------
 // Cross-check against exact decimal arithmetic on the double's value
