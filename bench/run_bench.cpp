@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console.h"
 #include "full_input.h"
 #include "input_dialogue.h"
 #include "run.h"

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "run.h"
+#include "console.h"
 #include "text/fixed_text.h"
 
 InputFile::InputFile(int descriptor, std::string fileName)

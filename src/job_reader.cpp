@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <span>
 
+#include "console.h"
 #include "input_dialogue.h"
 #include "job.h"
-#include "run.h"
 #include "text/fixed_text.h"
 #include "text/free_form_reader.h"
 #include "text/line_writer.h"

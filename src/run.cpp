@@ -6,12 +6,16 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 
+#include "console.h"
+#include "fault.h"
 #include "input_dialogue.h"
 #include "job.h"
 #include "job_reader.h"
 #include "table_file.h"
 #include "text/fixed_text.h"
+#include "text/line_writer.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <fpu_control.h>
@@ -67,13 +71,6 @@ void ConfirmRun(Console& console) {
   EndSilently();
 }
 
-// No console read is guarded: its fault ends the run.
-void EndAtConsoleFault(Console& console, const FreeFormRead& read) {
-  if (read.Status() == 0) return;
-  int platformError = read.Status() == fault::kReadError ? console.input.PlatformError() : 0;
-  throw Fault{read.Status(), FaultChannel::ConsoleInput, {}, platformError};
-}
-
 [[noreturn]] void RunStagesAfterDialogue(Console& console, InputFile& input) {
   // Too large for the stack of a fuzzing thread, and read by every later stage.
   auto job = std::make_unique<Job>();
@@ -112,32 +109,6 @@ int Guarded(Console& console, const std::function<void()>& run) {
 }
 
 }  // namespace
-
-Console MakeStandardConsole() {
-  return Console{LineSource(0), MakeLineChannel(1, FaultChannel::ConsoleOutput),
-                 MakeLineChannel(2, FaultChannel::StandardError)};
-}
-
-void ReadConsoleText(Console& console, std::span<char> item) {
-  FreeFormRead read(console.input);
-  read.Text(item);
-  EndAtConsoleFault(console, read);
-}
-
-void Pause(Console& console, std::string_view message) {
-  WriteFreeLine(console.output, {message});
-  FreeFormRead read(console.input);
-  EndAtConsoleFault(console, read);
-}
-
-void EndWithMessage(Console& console, std::string_view message) {
-  WriteBareLine(console.error, message);
-  throw RunEnded{0};
-}
-
-void EndSilently() {
-  throw RunEnded{0};
-}
 
 int RunProgram(Console& console) {
   return Guarded(console, [&] {

@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console.h"
 #include "input_dialogue.h"
 #include "run.h"
 #include "text/line_writer.h"
