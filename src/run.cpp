@@ -1,7 +1,6 @@
 #include "run.h"
 
 #include <cfenv>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <sstream>
