@@ -260,6 +260,22 @@ TEST(InputFileReader, RecordsBeyondTheTablesTakeTheErrorPaths) {
     ExpectErrorPath(c);
 }
 
+// An integer item given a float too large for a double is a conversion error, not the most
+// negative integer: Neng, LayoutFlag and Pos would otherwise be taken as read.
+TEST(InputFileReader, AFloatTooLargeForADoubleInAnIntegerTakesTheErrorPath) {
+  const ErrorPathCase cases[] = {
+      {"Neng", "Rxn1\n1e999 1\n0 1\n", kJobSettingError},
+      {"LayoutFlag", "Rxn1\n1 -1e999\n0 1\n1 A 1 0 0\n", kJobSettingError},
+      {"one value repeated for both", "Rxn1\n2*1e999\n0 1\n", kJobSettingError},
+      {"Num", "Rxn1\n1 1\n0 1\n1d400 A 1 0 0\n", GeometryError(1)},
+      {"Pos of record 2", "Rxn1\n2 1\n0 1\n1 A 1 0 0\n2 B 1e999 0 0\n", GeometryError(2)},
+      {"Nlink", "Rxn1\n1 1\n0 1\n1 A 1 0 2.5q999\n", GeometryError(1)},
+      {"a link target", "Rxn1\n2 1\n0 1\n1 A 1 0 2 2 1e999\n2 B 2 0 0\n", GeometryError(1)},
+  };
+  for (const ErrorPathCase& c : cases)
+    ExpectErrorPath(c);
+}
+
 // Items a read leaves without a value hold blanks or zeros, never leftovers.
 TEST(InputFileReader, ItemsWithoutAValueAreBlankOrZero) {
   TempFolder folder;
