@@ -186,42 +186,58 @@ TEST(OutputFileFaults, AFullDiskKeepsWhatWasWrittenBeforeIt) {
   }
 }
 
+// A run whose table the file's permissions refuse, or a control run that writes it; a refused
+// run ends right after the run question.
+struct RefusedTableCase {
+  const char* name;
+  bool oldFile;
+  fs::perms oldFileMode;
+  int exitStatus;
+  std::string tableAfter;  // empty: no file
+};
+
+const std::string kRunQuestion =
+    CrLf({" >>Output File Will Be  .\\Rxn1_VRN.dat", " ", " >>Run File Now ? Y/N"});
+
+void PrepareRefusedTable(const TempFolder& folder, const RefusedTableCase& c) {
+  folder.Write("job.inp", kRxn1);
+  if (c.oldFile) {
+    folder.Write("Rxn1_VRN.dat", kOldTable);
+    fs::permissions(folder.path() / "Rxn1_VRN.dat", c.oldFileMode);
+  }
+}
+
+void ExpectRefusedTable(const TempFolder& folder, const RefusedTableCase& c,
+                        const ProgramRun& run) {
+  EXPECT_EQ(run.exitStatus, c.exitStatus) << c.name << ": " << run.err;
+  if (c.exitStatus != 0) {
+    const std::string fault =
+        "fault " + std::to_string(c.exitStatus) + ", " +
+        (c.exitStatus == 9 ? "permission to access file denied" : "write to read-only file");
+    EXPECT_TRUE(Holds(run.err, fault)) << c.name << ": " << run.err;
+    EXPECT_TRUE(Holds(run.err, "on output file 'Rxn1_VRN.dat'")) << c.name << run.err;
+    EXPECT_TRUE(run.out.ends_with(kRunQuestion)) << c.name << ": " << run.out;
+  }
+  EXPECT_EQ(folder.Exists("Rxn1_VRN.dat"), !c.tableAfter.empty()) << c.name;
+  EXPECT_EQ(folder.Read("Rxn1_VRN.dat"), c.tableAfter) << c.name;
+}
+
 // File permissions apply only to an ordinary user; the folder itself may not be written.
 TEST(OutputFileFaults, AFolderWithoutWritePermission) {
   if (!CanRunUnprivileged()) GTEST_SKIP() << "not root: cannot start the program as another user";
-  struct Case {
-    const char* name;
-    bool oldFile;
-    fs::perms oldFileMode;
-    int exitStatus;
-    std::string tableAfter;  // empty: no file
-  };
   const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
-  const Case cases[] = {
+  const RefusedTableCase cases[] = {
       {"no file: none can be created", false, fs::perms::none, 9, ""},
       {"a writable file is replaced in place", true, fs::perms::all, 0, kRxn1Table},
       {"a read-only file keeps its content", true, readOnly, 47, kOldTable},
   };
-  for (const Case& c : cases) {
+  for (const RefusedTableCase& c : cases) {
     TempFolder folder;
-    folder.Write("job.inp", kRxn1);
-    if (c.oldFile) {
-      folder.Write("Rxn1_VRN.dat", kOldTable);
-      fs::permissions(folder.path() / "Rxn1_VRN.dat", c.oldFileMode);
-    }
+    PrepareRefusedTable(folder, c);
     fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::group_read |
                                        fs::perms::group_exec | fs::perms::others_read |
                                        fs::perms::others_exec);
-    ProgramRun run = RunProgramIn(folder, "job\ny\n\n", {.unprivileged = true});
-    EXPECT_EQ(run.exitStatus, c.exitStatus) << c.name << ": " << run.err;
-    if (c.exitStatus != 0) {
-      EXPECT_TRUE(Holds(run.err, "fault " + std::to_string(c.exitStatus) + ", " +
-                                     (c.exitStatus == 9 ? "permission" : "write to")))
-          << c.name << ": " << run.err;
-      EXPECT_TRUE(Holds(run.err, "on output file 'Rxn1_VRN.dat'")) << c.name << run.err;
-    }
-    EXPECT_EQ(folder.Exists("Rxn1_VRN.dat"), !c.tableAfter.empty()) << c.name;
-    EXPECT_EQ(folder.Read("Rxn1_VRN.dat"), c.tableAfter) << c.name;
+    ExpectRefusedTable(folder, c, RunProgramIn(folder, "job\ny\n\n", {.unprivileged = true}));
   }
 }
 
