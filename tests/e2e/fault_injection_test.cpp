@@ -186,8 +186,8 @@ TEST(OutputFileFaults, AFullDiskKeepsWhatWasWrittenBeforeIt) {
   }
 }
 
-// A run whose table the file's permissions refuse, or a control run that writes it; a refused
-// run ends right after the run question.
+// A run whose table the file system or the file's permissions refuse, or a control run that
+// writes it; a refused run ends right after the run question.
 struct RefusedTableCase {
   const char* name;
   bool oldFile;
@@ -238,6 +238,24 @@ TEST(OutputFileFaults, AFolderWithoutWritePermission) {
                                        fs::perms::group_exec | fs::perms::others_read |
                                        fs::perms::others_exec);
     ExpectRefusedTable(folder, c, RunProgramIn(folder, "job\ny\n\n", {.unprivileged = true}));
+  }
+}
+
+// A read-only file system refuses even root, whatever the file's mode: a missing file cannot
+// be created, and an old one opens for reading alone.
+TEST(OutputFileFaults, AReadOnlyFileSystem) {
+  if (!CanMountReadOnly()) {
+    GTEST_SKIP() << (::geteuid() != 0 ? "not root" : "mount namespaces refused here")
+                 << ": cannot make a read-only file system for the program";
+  }
+  const RefusedTableCase cases[] = {
+      {"no file: none can be created", false, fs::perms::none, 9, ""},
+      {"a writable file keeps its content", true, fs::perms::all, 47, kOldTable},
+  };
+  for (const RefusedTableCase& c : cases) {
+    TempFolder folder;
+    PrepareRefusedTable(folder, c);
+    ExpectRefusedTable(folder, c, RunProgramIn(folder, "job\ny\n\n", {.readOnlyFolder = true}));
   }
 }
 

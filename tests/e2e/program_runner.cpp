@@ -1,12 +1,15 @@
 #include "program_runner.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -41,6 +44,15 @@ int WriterlessPipe(const std::string& bytes) {
   }
   ::close(ends[1]);
   return ends[0];
+}
+
+// Makes the folder read-only for this process and the processes it starts, and for no other.
+bool MountReadOnlyForThisProcess(const char* folder) {
+  return ::unshare(CLONE_NEWNS) == 0 &&
+         // Nothing mounted here may reach the namespace the tests run in.
+         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         ::mount(folder, folder, nullptr, MS_BIND, nullptr) == 0 &&
+         ::mount(nullptr, folder, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
 }
 
 }  // namespace
@@ -88,6 +100,22 @@ bool CanRunUnprivileged() {
   return ::geteuid() == 0;
 }
 
+bool CanMountReadOnly() {
+  TempFolder folder;
+  const std::string probe = (folder.path() / "probe").string();
+  pid_t child = ::fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    // Root may write anywhere a mount allows it to: only EROFS shows the mount took.
+    bool readOnly = MountReadOnlyForThisProcess(folder.path().c_str()) &&
+                    ::open(probe.c_str(), O_WRONLY | O_CREAT, 0644) < 0 && errno == EROFS;
+    ::_exit(readOnly ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 ProgramRun RunProgramIn(const TempFolder& folder, const std::string& consoleInput,
                         RunSettings settings) {
   // The console's files live beside the folder, not in it, so the program cannot see them.
@@ -124,6 +152,10 @@ ProgramRun RunProgramIn(const TempFolder& folder, const std::string& consoleInpu
     ::dup2(outFd, 1);
     ::dup2(errFd, 2);
     if (settings.input == StandardInput::Closed) ::close(0);
+    // Before the chdir, so that the current folder is the one on the read-only mount.
+    if (settings.readOnlyFolder && !MountReadOnlyForThisProcess(folder.path().c_str())) {
+      ::_exit(126);
+    }
     if (::chdir(folder.path().c_str()) != 0) ::_exit(126);
     if (settings.fileSizeLimit > 0) {
       // Past the limit a write fails with EFBIG instead of raising the signal.

@@ -25,6 +25,9 @@ struct RunSettings {
   StandardInput input = StandardInput::File;
   StandardOutput error = StandardOutput::File;
   std::uint64_t fileSizeLimit = 0;  // the most bytes the program may write to a file; 0: none
+  // The folder on a read-only file system that only the program sees: a bind mount of the
+  // folder onto itself, remounted read-only in a mount namespace of the program's own.
+  bool readOnlyFolder = false;
 };
 
 // A fresh temporary folder, removed with everything in it when the object goes.
@@ -49,6 +52,10 @@ ProgramRun RunProgramIn(const TempFolder& folder, const std::string& consoleInpu
 
 // Whether a child can drop to an ordinary user here (it can when the tests run as root).
 bool CanRunUnprivileged();
+
+// Whether a child can have a folder read-only in a mount namespace of its own (as root, where
+// namespaces are allowed).
+bool CanMountReadOnly();
 
 // The file's bytes, or an empty text when it cannot be read.
 std::string ReadFile(const std::filesystem::path& path);
