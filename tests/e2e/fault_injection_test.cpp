@@ -1,11 +1,13 @@
-// Faults injected around the built program: console input that ends, fails or is malformed,
-// output files the platform refuses or cannot hold, and standard error that cannot be written.
-// Each case checks the exit status, the report and what the output file then holds.
+// Faults injected around the built program: console input that ends, fails, is malformed or
+// outgrows memory, output files the platform refuses or cannot hold, and standard error that
+// cannot be written. Each case checks the exit status, the report and what the output file
+// then holds.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -257,6 +259,23 @@ TEST(OutputFileFaults, AReadOnlyFileSystem) {
     PrepareRefusedTable(folder, c);
     ExpectRefusedTable(folder, c, RunProgramIn(folder, "job\ny\n\n", {.readOnlyFolder = true}));
   }
+}
+
+// A typed line that outgrows the memory the program may have: the run ends with fault 98
+// before it has a name to look for.
+TEST(ConsoleInputFaults, ALineBeyondTheMemoryAtHandGivesFault98) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "RLIMIT_AS does not work under AddressSanitizer";
+#endif
+  TempFolder folder;
+  constexpr std::uint64_t kAddressSpace = std::uint64_t{256} << 20;
+  ProgramRun run = RunProgramIn(
+      folder, "", {.input = StandardInput::EndlessLine, .addressSpaceLimit = kAddressSpace});
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.exitStatus, 98) << run.err;
+  EXPECT_TRUE(Holds(run.err, "fault 98, out of memory for the line buffer, on console input"))
+      << run.err;
+  EXPECT_TRUE(fs::is_empty(folder.path())) << "a file was created";
 }
 
 // Standard error that cannot be written: its own write is a fault, and a report that cannot
