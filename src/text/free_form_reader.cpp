@@ -251,11 +251,11 @@ int ConvertInteger(std::string_view t, bool quoted, std::int32_t& value) {
       return 0;
     }
     case NumberForm::Decimal: {
+      // Read as a float first, so a value too large for a double fails as it would there.
       double real = 0.0;
-      DecimalResult result = ParseDecimal(t, real);
-      if (result == DecimalResult::NotDecimal) return fault::kConversionError;
+      if (ParseDecimal(t, real) != DecimalResult::Ok) return fault::kConversionError;
       // The integer part, when it fits; the most negative integer stands for any other.
-      bool fits = result == DecimalResult::Ok && real > -2147483649.0 && real < 2147483648.0;
+      bool fits = real > -2147483649.0 && real < 2147483648.0;
       value = fits ? static_cast<std::int32_t>(real) : std::numeric_limits<std::int32_t>::min();
       return 0;
     }

@@ -1,11 +1,13 @@
-// Faults injected around the built program: console input that ends, fails or is malformed,
-// output files the platform refuses or cannot hold, and standard error that cannot be written.
-// Each case checks the exit status, the report and what the output file then holds.
+// Faults injected around the built program: console input that ends, fails, is malformed or
+// outgrows memory, output files the platform refuses or cannot hold, and standard error that
+// cannot be written. Each case checks the exit status, the report and what the output file
+// then holds.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -188,43 +190,94 @@ TEST(OutputFileFaults, AFullDiskKeepsWhatWasWrittenBeforeIt) {
   }
 }
 
+// A run whose table the file system or the file's permissions refuse, or a control run that
+// writes it; a refused run ends right after the run question.
+struct RefusedTableCase {
+  const char* name;
+  bool oldFile;
+  fs::perms oldFileMode;
+  int exitStatus;
+  std::string tableAfter;  // empty: no file
+};
+
+const std::string kRunQuestion =
+    CrLf({" >>Output File Will Be  .\\Rxn1_VRN.dat", " ", " >>Run File Now ? Y/N"});
+
+void PrepareRefusedTable(const TempFolder& folder, const RefusedTableCase& c) {
+  folder.Write("job.inp", kRxn1);
+  if (c.oldFile) {
+    folder.Write("Rxn1_VRN.dat", kOldTable);
+    fs::permissions(folder.path() / "Rxn1_VRN.dat", c.oldFileMode);
+  }
+}
+
+void ExpectRefusedTable(const TempFolder& folder, const RefusedTableCase& c,
+                        const ProgramRun& run) {
+  EXPECT_EQ(run.exitStatus, c.exitStatus) << c.name << ": " << run.err;
+  if (c.exitStatus != 0) {
+    const std::string fault =
+        "fault " + std::to_string(c.exitStatus) + ", " +
+        (c.exitStatus == 9 ? "permission to access file denied" : "write to read-only file");
+    EXPECT_TRUE(Holds(run.err, fault)) << c.name << ": " << run.err;
+    EXPECT_TRUE(Holds(run.err, "on output file 'Rxn1_VRN.dat'")) << c.name << run.err;
+    EXPECT_TRUE(run.out.ends_with(kRunQuestion)) << c.name << ": " << run.out;
+  }
+  EXPECT_EQ(folder.Exists("Rxn1_VRN.dat"), !c.tableAfter.empty()) << c.name;
+  EXPECT_EQ(folder.Read("Rxn1_VRN.dat"), c.tableAfter) << c.name;
+}
+
 // File permissions apply only to an ordinary user; the folder itself may not be written.
 TEST(OutputFileFaults, AFolderWithoutWritePermission) {
   if (!CanRunUnprivileged()) GTEST_SKIP() << "not root: cannot start the program as another user";
-  struct Case {
-    const char* name;
-    bool oldFile;
-    fs::perms oldFileMode;
-    int exitStatus;
-    std::string tableAfter;  // empty: no file
-  };
   const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
-  const Case cases[] = {
+  const RefusedTableCase cases[] = {
       {"no file: none can be created", false, fs::perms::none, 9, ""},
       {"a writable file is replaced in place", true, fs::perms::all, 0, kRxn1Table},
       {"a read-only file keeps its content", true, readOnly, 47, kOldTable},
   };
-  for (const Case& c : cases) {
+  for (const RefusedTableCase& c : cases) {
     TempFolder folder;
-    folder.Write("job.inp", kRxn1);
-    if (c.oldFile) {
-      folder.Write("Rxn1_VRN.dat", kOldTable);
-      fs::permissions(folder.path() / "Rxn1_VRN.dat", c.oldFileMode);
-    }
+    PrepareRefusedTable(folder, c);
     fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::group_read |
                                        fs::perms::group_exec | fs::perms::others_read |
                                        fs::perms::others_exec);
-    ProgramRun run = RunProgramIn(folder, "job\ny\n\n", {.unprivileged = true});
-    EXPECT_EQ(run.exitStatus, c.exitStatus) << c.name << ": " << run.err;
-    if (c.exitStatus != 0) {
-      EXPECT_TRUE(Holds(run.err, "fault " + std::to_string(c.exitStatus) + ", " +
-                                     (c.exitStatus == 9 ? "permission" : "write to")))
-          << c.name << ": " << run.err;
-      EXPECT_TRUE(Holds(run.err, "on output file 'Rxn1_VRN.dat'")) << c.name << run.err;
-    }
-    EXPECT_EQ(folder.Exists("Rxn1_VRN.dat"), !c.tableAfter.empty()) << c.name;
-    EXPECT_EQ(folder.Read("Rxn1_VRN.dat"), c.tableAfter) << c.name;
+    ExpectRefusedTable(folder, c, RunProgramIn(folder, "job\ny\n\n", {.unprivileged = true}));
   }
+}
+
+// A read-only file system refuses even root, whatever the file's mode: a missing file cannot
+// be created, and an old one opens for reading alone.
+TEST(OutputFileFaults, AReadOnlyFileSystem) {
+  if (!CanMountReadOnly()) {
+    GTEST_SKIP() << (::geteuid() != 0 ? "not root" : "mount namespaces refused here")
+                 << ": cannot make a read-only file system for the program";
+  }
+  const RefusedTableCase cases[] = {
+      {"no file: none can be created", false, fs::perms::none, 9, ""},
+      {"a writable file keeps its content", true, fs::perms::all, 47, kOldTable},
+  };
+  for (const RefusedTableCase& c : cases) {
+    TempFolder folder;
+    PrepareRefusedTable(folder, c);
+    ExpectRefusedTable(folder, c, RunProgramIn(folder, "job\ny\n\n", {.readOnlyFolder = true}));
+  }
+}
+
+// A typed line that outgrows the memory the program may have: the run ends with fault 98
+// before it has a name to look for.
+TEST(ConsoleInputFaults, ALineBeyondTheMemoryAtHandGivesFault98) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "RLIMIT_AS does not work under AddressSanitizer";
+#endif
+  TempFolder folder;
+  constexpr std::uint64_t kAddressSpace = std::uint64_t{256} << 20;
+  ProgramRun run = RunProgramIn(
+      folder, "", {.input = StandardInput::EndlessLine, .addressSpaceLimit = kAddressSpace});
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.exitStatus, 98) << run.err;
+  EXPECT_TRUE(Holds(run.err, "fault 98, out of memory for the line buffer, on console input"))
+      << run.err;
+  EXPECT_TRUE(fs::is_empty(folder.path())) << "a file was created";
 }
 
 // Standard error that cannot be written: its own write is a fault, and a report that cannot

@@ -216,41 +216,64 @@ TEST(InputFileReader, ARecordMaySpreadOverLinesAmongBlankLines) {
   EXPECT_EQ(folder.Read("Rxn1_VRN.dat"), Example("rxn1-single-column_VRN.dat"));
 }
 
+// An input file whose reading fails: the run shows the error line and nothing of the summary,
+// and writes no table.
+struct ErrorPathCase {
+  const char* name;
+  std::string inputFile;
+  std::string errorLine;
+};
+
+const std::string kJobSettingError = " >>>>ERROR !!! Read Job Setting Error !";
+
+std::string GeometryError(int position) {
+  const std::string number = std::to_string(position);
+  return " >>>>ERROR !!! Read Geometry Error ! Geometry" + std::string(12 - number.size(), ' ') +
+         number;
+}
+
+void ExpectErrorPath(const ErrorPathCase& c) {
+  TempFolder folder;
+  folder.Write("job.inp", c.inputFile);
+  ProgramRun run = RunProgramIn(folder, "job\n\n");
+  EXPECT_EQ(run.exitStatus, 0) << c.name;
+  EXPECT_NE(run.out.find(c.errorLine + "\r\n"), std::string::npos) << c.name << "\n" << run.out;
+  EXPECT_EQ(run.out.find(">>>>Neng"), std::string::npos) << c.name;
+  EXPECT_FALSE(folder.Exists("Rxn1_VRN.dat")) << c.name;
+}
+
 // Records that do not fit the tables take the error paths instead of overrunning them.
 TEST(InputFileReader, RecordsBeyondTheTablesTakeTheErrorPaths) {
   std::string manyLinks = "1 A 1 0 201";
   for (int i = 0; i < 201; ++i)
     manyLinks += " 1";
-  struct Case {
-    const char* name;
-    std::string inputFile;
-    std::string errorLine;
+  const ErrorPathCase cases[] = {
+      {"Neng 201", "Rxn1\n201 1\n0 1\n", kJobSettingError},
+      {"Num out of order", "Rxn1\n2 1\n0 1\n2 A 1 0 0\n1 B 1 0 0\n", GeometryError(1)},
+      {"Num left without a value", "Rxn1\n2 1\n0 1\n1 A 1 0 0\n, B 1 0 0\n", GeometryError(2)},
+      {"201 links", "Rxn1\n1 1\n0 1\n" + manyLinks + "\n", GeometryError(1)},
+      {"count below -200", "Rxn1\n1 1\n0 1\n1 A 1 0 -201\n", GeometryError(1)},
+      {"target 0", "Rxn1\n2 1\n0 1\n1 A 1 0 1 0\n2 B 2 0 0\n", GeometryError(1)},
+      {"target Neng+1", "Rxn1\n2 1\n0 1\n1 A 1 0 0\n2 B 2 0 1 3\n", GeometryError(2)},
   };
-  const std::string geometryError = " >>>>ERROR !!! Read Geometry Error ! Geometry";
-  const Case cases[] = {
-      {"Neng 201", "Rxn1\n201 1\n0 1\n", " >>>>ERROR !!! Read Job Setting Error !"},
-      {"Num out of order", "Rxn1\n2 1\n0 1\n2 A 1 0 0\n1 B 1 0 0\n",
-       geometryError + std::string(11, ' ') + "1"},
-      {"Num left without a value", "Rxn1\n2 1\n0 1\n1 A 1 0 0\n, B 1 0 0\n",
-       geometryError + std::string(11, ' ') + "2"},
-      {"201 links", "Rxn1\n1 1\n0 1\n" + manyLinks + "\n",
-       geometryError + std::string(11, ' ') + "1"},
-      {"count below -200", "Rxn1\n1 1\n0 1\n1 A 1 0 -201\n",
-       geometryError + std::string(11, ' ') + "1"},
-      {"target 0", "Rxn1\n2 1\n0 1\n1 A 1 0 1 0\n2 B 2 0 0\n",
-       geometryError + std::string(11, ' ') + "1"},
-      {"target Neng+1", "Rxn1\n2 1\n0 1\n1 A 1 0 0\n2 B 2 0 1 3\n",
-       geometryError + std::string(11, ' ') + "2"},
+  for (const ErrorPathCase& c : cases)
+    ExpectErrorPath(c);
+}
+
+// An integer item given a float too large for a double is a conversion error, not the most
+// negative integer: Neng, LayoutFlag and Pos would otherwise be taken as read.
+TEST(InputFileReader, AFloatTooLargeForADoubleInAnIntegerTakesTheErrorPath) {
+  const ErrorPathCase cases[] = {
+      {"Neng", "Rxn1\n1e999 1\n0 1\n", kJobSettingError},
+      {"LayoutFlag", "Rxn1\n1 -1e999\n0 1\n1 A 1 0 0\n", kJobSettingError},
+      {"one value repeated for both", "Rxn1\n2*1e999\n0 1\n", kJobSettingError},
+      {"Num", "Rxn1\n1 1\n0 1\n1d400 A 1 0 0\n", GeometryError(1)},
+      {"Pos of record 2", "Rxn1\n2 1\n0 1\n1 A 1 0 0\n2 B 1e999 0 0\n", GeometryError(2)},
+      {"Nlink", "Rxn1\n1 1\n0 1\n1 A 1 0 2.5q999\n", GeometryError(1)},
+      {"a link target", "Rxn1\n2 1\n0 1\n1 A 1 0 2 2 1e999\n2 B 2 0 0\n", GeometryError(1)},
   };
-  for (const Case& c : cases) {
-    TempFolder folder;
-    folder.Write("job.inp", c.inputFile);
-    ProgramRun run = RunProgramIn(folder, "job\n\n");
-    EXPECT_EQ(run.exitStatus, 0) << c.name;
-    EXPECT_NE(run.out.find(c.errorLine + "\r\n"), std::string::npos) << c.name << "\n" << run.out;
-    EXPECT_EQ(run.out.find(">>>>Neng"), std::string::npos) << c.name;
-    EXPECT_FALSE(folder.Exists("Rxn1_VRN.dat")) << c.name;
-  }
+  for (const ErrorPathCase& c : cases)
+    ExpectErrorPath(c);
 }
 
 // Items a read leaves without a value hold blanks or zeros, never leftovers.
